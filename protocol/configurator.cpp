@@ -1,0 +1,141 @@
+#include "protocol/configurator.h"
+
+#include <cstdio>
+
+#include "protocol/text.h"
+
+namespace klv {
+
+void IDisplayHooks::RefreshChannelPanel(TConfigurator& c, int channel) {
+    NormaliseAndRefreshChannel(c, channel);
+}
+
+void IDisplayHooks::ShowWatchdogState(TConfigurator& c) { ShowWatchdogStateCore(c); }
+
+void IDisplayHooks::EnableInterfaceSettings(TConfigurator& c, bool enable) {
+    c.View.gbChangeIPEnabled = enable;
+    c.View.btnChangeIPEnabled = enable;
+}
+
+IDisplayHooks& DefaultDisplayHooks() {
+    static IDisplayHooks hooks;
+    return hooks;
+}
+
+const ITranslator& DefaultTranslator() {
+    static IdentityTranslator tr;
+    return tr;
+}
+
+ITransportPort& DefaultTransport() {
+    static NullTransport transport;
+    return transport;
+}
+
+void NormaliseAndRefreshChannel(TConfigurator& c, int channel) { c.Model.NormaliseChannel(channel); }
+
+void ShowWatchdogStateCore(TConfigurator& c) {
+    auto& wd = c.Model.Watchdog;
+    auto& v = c.View;
+    for (auto& panel : v.Panels) {
+        panel.WatchdogReserved = false;
+        panel.InputLabelText.clear();
+    }
+    if (wd.WatchdogTime != 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%d.%d sec", wd.WatchdogTime / 10, wd.WatchdogTime % 10);
+        v.btnWDColor = TColor::Green;
+        v.btnWDCaption = std::string("WatchDog\r") + buf;
+        v.btnWDDown = true;
+        if (wd.WatchdogOutputs != 0) {
+            for (int i = 0; i < kChannelCount; ++i) {
+                if ((wd.WatchdogOutputs >> i) & 1) {
+                    // The reservation edits the working block only: the module's
+                    // baseline keeps its function, so the channel shows changed.
+                    c.Model.Channels[i].Func() = cfNone;
+                    c.Hooks->RefreshChannelPanel(c, i);
+                    v.Panels[i].WatchdogReserved = true;
+                    v.Panels[i].InputLabelText = c.T("Watchdog Signal");
+                }
+            }
+        }
+    } else {
+        v.btnWDColor = TColor::Red;
+        v.btnWDCaption = "WatchDog\rOFF";
+        v.btnWDDown = false;
+    }
+}
+
+void ApplyFeatureFlags(TConfigurator& c) {
+    const auto& f = c.Model.Features;
+    c.View.btnWDEnabled = f.ffWatchdog;
+    c.View.mnSetWDEnabled = f.ffWatchdog;
+    c.View.btnSgSendEnabled = f.ffTelegrams;
+    c.View.btnSgReceiveEnabled = f.ffTelegrams;
+    if (!f.ffWatchdog) {
+        c.Model.Watchdog.WatchdogTime = 0;
+        c.Hooks->ShowWatchdogState(c);
+    }
+}
+
+std::string ModelAndKindText(const TModuleIdentity& id) {
+    std::string s = Latin1ToUtf8(id.ModelText);
+    if (id.OutputKind != 0)
+        s += Latin1ToUtf8(std::string_view(&id.OutputKind, 1));
+    return s;
+}
+
+void ShowModuleType(TConfigurator& c) {
+    const auto& id = c.Model.Identity;
+    switch (id.InterfaceKind) {
+    case 'E':
+        c.View.lblConLink = "RJ45";
+        break;
+    case 'S':
+        c.View.lblConLink = "RS232";
+        break;
+    case 'U':
+        c.View.lblConLink = "USB-B";
+        break;
+    default:
+        c.View.lblConLink = "--?--";
+        break;
+    }
+    c.Hooks->RebuildWiringView(c);
+    if (id.OutputKind == 'L' || id.OutputKind == 'R') {
+        if (!id.ModelText.empty())
+            c.View.lblWiringID = ModelAndKindText(id);
+        else
+            c.View.lblWiringID = c.T(id.OutputKind == 'L' ? "Modul mit Halbleiter-Ausgang"
+                                                          : "Modul mit Relais-Ausgang");
+    } else {
+        c.View.lblWiringID = c.T("Modul-Typ");
+    }
+}
+
+std::string FormatModuleNumber(const TConfigurator& c) {
+    std::string first, second, third;
+    switch (c.Link.LinkKind) {
+    case lkSerial:
+        first = c.T("an Port");
+        second = ComPortShortName(c.Link.ComPortName);
+        break;
+    case lkMac:
+        first = "(MAC ";
+        second = MacToMenuText(c.Link.MacText).value_or(c.Link.MacText);
+        third = ")";
+        break;
+    case lkIp:
+        first = "(IP ";
+        second = c.Link.PeerIp;
+        third = ":" + std::to_string(c.Link.PeerPort) + ")";
+        break;
+    case lkNone:
+        break;
+    }
+    return ModuleNumber(c.Model.Identity) + " " + first + " " + second + third;
+}
+
+void UpdateChangedState(TConfigurator& c) { UpdateChangedState(c.Model, *c.Tr, c.View); }
+
+} // namespace klv

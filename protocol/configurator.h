@@ -1,0 +1,73 @@
+// The configurator's shared state: the model, the run-time flags, the link,
+// the window state, and the ports through which the core reaches the outside.
+//
+// One thread owns it. Handlers run inside waits, so every operation must
+// tolerate that the model changed while it waited.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "protocol/link_state.h"
+#include "protocol/messages.h"
+#include "protocol/model.h"
+#include "protocol/window_state.h"
+
+namespace klv {
+
+struct TConfigurator;
+
+// Refreshes that belong to the windows around the dispatcher: the channel
+// panels, the wiring view, the per-module files, the retry timer and the
+// interface-settings group. The defaults do the plain-data part; the program
+// overrides them with the full behaviour.
+class IDisplayHooks {
+public:
+    virtual ~IDisplayHooks() = default;
+    virtual void RefreshChannelPanel(TConfigurator& c, int channel);
+    virtual void ShowWatchdogState(TConfigurator& c);
+    virtual void LoadModuleSideFiles(TConfigurator&) {}
+    virtual void RebuildWiringView(TConfigurator&) {}
+    virtual void StopRetryTimer(TConfigurator&) {}
+    virtual void EnableInterfaceSettings(TConfigurator& c, bool enable);
+};
+
+class NullTransport final : public ITransportPort {
+public:
+    void SerialWrite(std::string_view) override {}
+    void UdpBroadcast(std::string_view, std::uint16_t) override {}
+    void UdpSend(std::string_view, const std::string&, std::uint16_t) override {}
+};
+
+IDisplayHooks& DefaultDisplayHooks();
+const ITranslator& DefaultTranslator();
+ITransportPort& DefaultTransport();
+
+struct TConfigurator {
+    TModuleConfig Model;
+    TRunFlags Flags;
+    TLinkState Link;
+    TNetConfig Net;
+    TMainWindowState View;
+
+    const ITranslator* Tr = &DefaultTranslator();
+    ITransportPort* Transport = &DefaultTransport();
+    IDisplayHooks* Hooks = &DefaultDisplayHooks();
+
+    std::string T(std::string_view id) const { return Tr->Translate(id); }
+    void Send(std::string_view command) { SendCommand(Link, Net, *Transport, command); }
+    void ServiceLine(std::string line) { View.lbService.push_back(std::move(line)); }
+};
+
+// The plain-data parts of the refreshes, used by the default hooks and by the
+// program's overrides.
+void NormaliseAndRefreshChannel(TConfigurator& c, int channel);
+void ShowWatchdogStateCore(TConfigurator& c);
+void ApplyFeatureFlags(TConfigurator& c);
+void ShowModuleType(TConfigurator& c);
+std::string FormatModuleNumber(const TConfigurator& c);
+// ModelText followed by OutputKind, as display text ("KE-20L").
+std::string ModelAndKindText(const TModuleIdentity& id);
+void UpdateChangedState(TConfigurator& c);
+
+} // namespace klv

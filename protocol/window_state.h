@@ -1,0 +1,98 @@
+// What the main window shows, as plain data. The handlers write it; the Qt
+// window renders it and forwards the user's events. Display text is UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/model.h"
+
+namespace klv {
+
+enum class TColor : std::uint8_t { Default, Green, Red, Blue, InfoBk };
+
+struct TStatusPanel {
+    std::string Text;
+    TColor Color = TColor::Default;
+};
+
+// Per channel panel: what the watchdog reservation and the changed marker put
+// on it. The panel's editing controls render from the model.
+struct TChannelPanelView {
+    std::string lblChanged;       // "Einstellungen veraendert" or empty
+    bool WatchdogReserved = false; // input label shows "Watchdog Signal"
+    std::string InputLabelText;    // set while reserved
+};
+
+struct TMainWindowState {
+    // status bar sb: panel 0 module state (bold, green by default), 1, 2 messages
+    std::array<TStatusPanel, 3> StatusPanels{
+        TStatusPanel{"", TColor::Green}, TStatusPanel{}, TStatusPanel{}};
+    std::string Caption;
+
+    std::string lblModulID;
+    std::string lblModulSerial;
+    std::string lblConLink;
+    std::string lblWiringID;
+    std::string lblIFVersion;
+    std::string edModulCustomID; // the name field
+
+    bool ledUb = false;
+    std::array<bool, 8> ledI{};
+    std::array<bool, 8> ledO{};
+
+    bool mnCfgSaveEnabled = false;
+
+    // group "Automatische Meldungen"
+    int AutoMsgMode = amStandard; // the selected radio button rbAMStd..rbAMAOff
+    bool lbAMIntervallEnabled = true;
+    int lbAMIntervallIndex = 0;
+    bool sgMessageEnabled = false; // the telegram grid is editable
+    bool btnSgSendEnabled = false;
+    bool btnSgReceiveEnabled = false;
+
+    // watchdog button and menu entry
+    bool btnWDEnabled = false;
+    bool mnSetWDEnabled = false;
+    std::string btnWDCaption = "WatchDog\rOFF";
+    TColor btnWDColor = TColor::Red;
+    bool btnWDDown = false;
+
+    // write button and changed markers
+    std::string btnWriteConfigCaption = "Modul ueberschreiben";
+    TColor btnWriteConfigColor = TColor::Default;
+    std::array<TChannelPanelView, kChannelCount> Panels{};
+
+    // Ethernet interface settings group
+    bool gbChangeIPEnabled = false;
+    bool btnChangeIPEnabled = false;
+
+    // service list lbService (append-only) and network log lbEther
+    std::vector<std::string> lbService;
+    std::vector<std::string> lbEther;
+};
+
+// The translation layer as the core sees it: a message id (the German text)
+// in, the display text out.
+class ITranslator {
+public:
+    virtual ~ITranslator() = default;
+    virtual std::string Translate(std::string_view id) const = 0;
+};
+
+class IdentityTranslator final : public ITranslator {
+public:
+    std::string Translate(std::string_view id) const override { return std::string(id); }
+};
+
+// Sets the changed markers and the write button from the model.
+void UpdateChangedState(const TModuleConfig& model, const ITranslator& tr, TMainWindowState& view);
+
+// Choosing an automatic message mode: the mode byte of channel 0 and which of
+// the interval list and the telegram grid can be used.
+void ChooseAutoMsgMode(TModuleConfig& model, TMainWindowState& view, int mode);
+
+} // namespace klv

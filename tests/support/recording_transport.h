@@ -1,0 +1,42 @@
+// A transport double that records every write with its route.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/messages.h"
+
+namespace klv::test {
+
+struct SentItem {
+    enum class Route { Serial, Broadcast, Unicast } route;
+    std::string bytes;
+    std::string address;
+    std::uint16_t port = 0;
+    bool operator==(const SentItem&) const = default;
+};
+
+class RecordingTransport final : public ITransportPort {
+public:
+    std::vector<SentItem> sent;
+
+    void SerialWrite(std::string_view bytes) override {
+        sent.push_back({SentItem::Route::Serial, std::string(bytes), {}, 0});
+    }
+    void UdpBroadcast(std::string_view bytes, std::uint16_t port) override {
+        sent.push_back({SentItem::Route::Broadcast, std::string(bytes), {}, port});
+    }
+    void UdpSend(std::string_view bytes, const std::string& address, std::uint16_t port) override {
+        sent.push_back({SentItem::Route::Unicast, std::string(bytes), address, port});
+    }
+    // Everything written, joined: the bytes a serial line would carry.
+    std::string Joined() const {
+        std::string all;
+        for (const auto& s : sent)
+            all += s.bytes;
+        return all;
+    }
+};
+
+} // namespace klv::test
