@@ -30,11 +30,13 @@ public:
     virtual void RebuildWiringView(TConfigurator&) {}
     virtual void StopRetryTimer(TConfigurator&) {}
     virtual void EnableInterfaceSettings(TConfigurator& c, bool enable);
+    // Empties the data cells of the telegram grid without asking.
+    virtual void ClearTelegramGrid(TConfigurator&) {}
 };
 
 class NullTransport final : public ITransportPort {
 public:
-    void SerialWrite(std::string_view) override {}
+    bool SerialWrite(std::string_view) override { return true; }
     void UdpBroadcast(std::string_view, std::uint16_t) override {}
     void UdpSend(std::string_view, const std::string&, std::uint16_t) override {}
 };
@@ -49,13 +51,20 @@ struct TConfigurator {
     TLinkState Link;
     TNetConfig Net;
     TMainWindowState View;
+    std::string LastVariantKey; // offered again by the next module clear
 
     const ITranslator* Tr = &DefaultTranslator();
     ITransportPort* Transport = &DefaultTransport();
     IDisplayHooks* Hooks = &DefaultDisplayHooks();
 
     std::string T(std::string_view id) const { return Tr->Translate(id); }
-    void Send(std::string_view command) { SendCommand(Link, Net, *Transport, command); }
+    // Sends through the current link; LastSendOk tells callers that cannot
+    // see the result (a read inside a timer) whether the serial port failed.
+    bool Send(std::string_view command) {
+        LastSendOk = SendCommand(Link, Net, *Transport, command);
+        return LastSendOk;
+    }
+    bool LastSendOk = true;
     void ServiceLine(std::string line) { View.lbService.push_back(std::move(line)); }
 };
 

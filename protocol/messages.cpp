@@ -31,24 +31,23 @@ Bytes FrameCommand(const TLinkState& link, std::string_view command) {
     return out;
 }
 
-void SendCommand(const TLinkState& link, const TNetConfig& net, ITransportPort& port,
+bool SendCommand(const TLinkState& link, const TNetConfig& net, ITransportPort& port,
                  std::string_view command) {
     using R = TLinkFraming::Route;
     const TLinkFraming f = FramingFor(link.LinkKind);
     switch (f.route) {
     case R::Drop:
-        return;
+        return true;
     case R::Serial:
-        port.SerialWrite(command);
-        port.SerialWrite(std::string_view(&kCR, 1));
-        return;
+        return port.SerialWrite(command) && port.SerialWrite(std::string_view(&kCR, 1));
     case R::Broadcast:
         port.UdpBroadcast(FrameCommand(link, command), net.MacPort);
-        return;
+        return true;
     case R::Unicast:
         port.UdpSend(FrameCommand(link, command), link.PeerIp, link.PeerPort);
-        return;
+        return true;
     }
+    return true;
 }
 
 Bytes CmdWriteName(std::string_view name) {

@@ -70,6 +70,10 @@ struct TMainWindowState {
     bool gbChangeIPEnabled = false;
     bool btnChangeIPEnabled = false;
 
+    bool BusyCursor = false; // hourglass while a sequence runs
+    int ActiveTab = 0;       // index in pcConfig; 1 is the wiring tab tsWire
+    bool btnMonitorDown = false;
+
     // service list lbService (append-only) and network log lbEther
     std::vector<std::string> lbService;
     std::vector<std::string> lbEther;

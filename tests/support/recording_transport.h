@@ -21,8 +21,13 @@ class RecordingTransport final : public ITransportPort {
 public:
     std::vector<SentItem> sent;
 
-    void SerialWrite(std::string_view bytes) override {
+    bool failSerial = false; // the port raises an error on every write
+
+    bool SerialWrite(std::string_view bytes) override {
+        if (failSerial)
+            return false;
         sent.push_back({SentItem::Route::Serial, std::string(bytes), {}, 0});
+        return true;
     }
     void UdpBroadcast(std::string_view bytes, std::uint16_t port) override {
         sent.push_back({SentItem::Route::Broadcast, std::string(bytes), {}, port});

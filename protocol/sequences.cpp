@@ -1,0 +1,149 @@
+#include "protocol/sequences.h"
+
+#include "protocol/text.h"
+
+namespace klv {
+
+std::string ModuleVariantKey(int portIndex, int outputIndex, int housingIndex) {
+    static constexpr char kPorts[] = {'A', 'S', 'E', 'U'};
+    static constexpr char kOutputs[] = {'A', 'L', 'R'};
+    std::string key;
+    key.push_back(portIndex >= 0 && portIndex < 4 ? kPorts[portIndex] : 'A');
+    key.push_back(outputIndex >= 0 && outputIndex < 3 ? kOutputs[outputIndex] : 'A');
+    key.push_back(housingIndex >= 0 && housingIndex <= 9 ? static_cast<char>('0' + housingIndex)
+                                                         : '0');
+    return key;
+}
+
+namespace {
+
+void Status2(TConfigurator& c, const std::string& text) { c.View.StatusPanels[2].Text = text; }
+
+// Hourglass for the length of a sequence; the previous cursor comes back.
+class BusyCursor {
+public:
+    explicit BusyCursor(TConfigurator& c) : m_c(c), m_previous(c.View.BusyCursor) {
+        c.View.BusyCursor = true;
+    }
+    ~BusyCursor() { m_c.View.BusyCursor = m_previous; }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    TConfigurator& m_c;
+    bool m_previous;
+};
+
+// The name field's first 20 characters become the module name.
+void TakeNameField(TConfigurator& c) {
+    c.Model.Identity.ModuleName =
+        Utf8ToLatin1(Utf8Left(c.View.edModulCustomID, kModuleNameMaxSent));
+}
+
+} // namespace
+
+void ReadModule(TConfigurator& c) {
+    c.Hooks->ClearTelegramGrid(c);
+    switch (c.Link.LinkKind) {
+    case lkSerial:
+        c.Send(CmdRead());
+        Status2(c, "  " + c.T("Suche Modul ..") + " " + c.T("an Port") + " " +
+                       ComPortShortName(c.Link.ComPortName));
+        break;
+    case lkMac:
+        c.Send(CmdRead());
+        Status2(c, "  " + c.T("Verbinde mit MAC ") + c.Link.MacText);
+        break;
+    case lkIp:
+        c.Send(CmdRead());
+        Status2(c, "  " + c.T("Verbinde mit IP ") + c.Link.PeerIp);
+        break;
+    case lkNone:
+        break;
+    }
+}
+
+void ModulReadClick(TConfigurator& c) {
+    if (CanWriteModule(c.Flags))
+        ReadModule(c);
+}
+
+void RestartModule(TConfigurator& c) {
+    if (!c.Flags.LinkOpen)
+        return;
+    c.Send(CmdRestart());
+    c.Flags.WatchHoldOff = kRestartHoldOffTicks;
+    ReadModule(c);
+}
+
+void WriteChannel(TConfigurator& c, int channel) {
+    auto& ch = c.Model.Channels;
+    if (channel == 0 && ch[0].Extra() >= kAutoMsgModeCount)
+        ch[0].Extra() = amStandard;
+    if (channel == 1)
+        ch[1].Extra() = static_cast<std::uint8_t>(c.View.lbAMIntervallIndex);
+    c.Send(CmdWriteChannel(channel, ch[channel]));
+}
+
+void WriteConfiguration(TConfigurator& c, TWaits& waits) {
+    TakeNameField(c);
+    if (!CanWriteModule(c.Flags))
+        return;
+    BusyCursor busy(c);
+    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    waits.DelayPumping(kWriteStepMs);
+    for (int i = 0; i < kChannelCount; ++i) {
+        Status2(c, "  " + c.T("Uebertrage Kanal") + " " + std::to_string(i) + " ...");
+        WriteChannel(c, i);
+        waits.DelayPumping(kWriteStepMs);
+    }
+    RestartModule(c);
+    waits.DelayPumping(kWriteSettleMs);
+    ReadModule(c);
+    c.Model.CommitBaseline();
+    UpdateChangedState(c);
+    Status2(c, "");
+}
+
+void WriteName(TConfigurator& c, TWaits& waits) {
+    TakeNameField(c);
+    if (!CanWriteModule(c.Flags))
+        return;
+    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    waits.DelayPumping(kWriteNameSettleMs);
+    c.Send(CmdReadName());
+}
+
+void ClearModule(TConfigurator& c, TWaits& waits, IModuleResetDialog& dialog) {
+    if (!CanWriteModule(c.Flags))
+        return;
+    TModuleResetRequest request;
+    request.KeyText = c.LastVariantKey;
+    if (!dialog.Exec(request))
+        return;
+    c.LastVariantKey = request.KeyText;
+
+    if (!request.KeyOnly)
+        c.Model.Watchdog = TWatchdogSetting{};
+    c.Send(CmdClearName(c.Link.LinkKind));
+    waits.DelayPumping(kWriteStepMs);
+    if (!request.KeyOnly) {
+        for (int i = 0; i < kChannelCount; ++i) {
+            c.Send(CmdWriteChannel(i, DefaultChannelRec()));
+            waits.DelayPumping(kWriteStepMs);
+        }
+        c.Send(CmdSetWatchdog(TWatchdogSetting{}));
+        waits.DelayPumping(kWriteStepMs);
+    }
+    if (request.SendKey) {
+        if (!request.KeyText.empty()) {
+            c.Send(CmdVariantKey(request.KeyText));
+            waits.DelayPumping(kWriteStepMs);
+        }
+    }
+    RestartModule(c);
+    waits.DelayPumping(kClearSettleMs);
+    ReadModule(c);
+}
+
+} // namespace klv
