@@ -10,6 +10,13 @@ void IDisplayHooks::RefreshChannelPanel(TConfigurator& c, int channel) {
     NormaliseAndRefreshChannel(c, channel);
 }
 
+void IDisplayHooks::RefreshAllChannelPanels(TConfigurator& c) {
+    for (int i = 0; i < kChannelCount; ++i)
+        RefreshChannelPanel(c, i);
+}
+
+void IDisplayHooks::SelectTab(TConfigurator& c, int index) { c.View.ActiveTab = index; }
+
 void IDisplayHooks::ShowWatchdogState(TConfigurator& c) { ShowWatchdogStateCore(c); }
 
 void IDisplayHooks::EnableInterfaceSettings(TConfigurator& c, bool enable) {

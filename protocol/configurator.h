@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/ip_list.h"
 #include "protocol/link_state.h"
 #include "protocol/messages.h"
 #include "protocol/model.h"
@@ -32,13 +33,18 @@ public:
     virtual void EnableInterfaceSettings(TConfigurator& c, bool enable);
     // Empties the data cells of the telegram grid without asking.
     virtual void ClearTelegramGrid(TConfigurator&) {}
+    // All eight panels and the wiring labels after the model was replaced.
+    virtual void RefreshAllChannelPanels(TConfigurator& c);
+    virtual void RefreshWiringLabels(TConfigurator&) {}
+    // Selects a tab of pcConfig (0 is tsChannel).
+    virtual void SelectTab(TConfigurator& c, int index);
 };
 
 class NullTransport final : public ITransportPort {
 public:
     bool SerialWrite(std::string_view) override { return true; }
-    void UdpBroadcast(std::string_view, std::uint16_t) override {}
-    void UdpSend(std::string_view, const std::string&, std::uint16_t) override {}
+    bool UdpBroadcast(std::string_view, std::uint16_t) override { return true; }
+    bool UdpSend(std::string_view, const std::string&, std::uint16_t) override { return true; }
 };
 
 IDisplayHooks& DefaultDisplayHooks();
@@ -52,6 +58,8 @@ struct TConfigurator {
     TNetConfig Net;
     TMainWindowState View;
     std::string LastVariantKey; // offered again by the next module clear
+    KnownIpList IpList;         // addresses at which a module answered
+    int LastComPort = 0;        // the COM port last opened with success
 
     const ITranslator* Tr = &DefaultTranslator();
     ITransportPort* Transport = &DefaultTransport();

@@ -41,11 +41,9 @@ bool SendCommand(const TLinkState& link, const TNetConfig& net, ITransportPort& 
     case R::Serial:
         return port.SerialWrite(command) && port.SerialWrite(std::string_view(&kCR, 1));
     case R::Broadcast:
-        port.UdpBroadcast(FrameCommand(link, command), net.MacPort);
-        return true;
+        return port.UdpBroadcast(FrameCommand(link, command), net.MacPort);
     case R::Unicast:
-        port.UdpSend(FrameCommand(link, command), link.PeerIp, link.PeerPort);
-        return true;
+        return port.UdpSend(FrameCommand(link, command), link.PeerIp, link.PeerPort);
     }
     return true;
 }

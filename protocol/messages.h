@@ -16,13 +16,14 @@ inline constexpr char kCR = '\r';
 
 // Bytes out. Ports carry bytes only; the adapters know sockets and devices.
 // A serial write on a closed port sends nothing and succeeds; false means the
-// port raised an error (for example a full transmit queue).
+// port raised an error (for example a full transmit queue) or the datagram
+// could not be sent.
 class ITransportPort {
 public:
     virtual ~ITransportPort() = default;
     virtual bool SerialWrite(std::string_view bytes) = 0;
-    virtual void UdpBroadcast(std::string_view bytes, std::uint16_t port) = 0;
-    virtual void UdpSend(std::string_view bytes, const std::string& address,
+    virtual bool UdpBroadcast(std::string_view bytes, std::uint16_t port) = 0;
+    virtual bool UdpSend(std::string_view bytes, const std::string& address,
                          std::uint16_t port) = 0;
 };
 
@@ -41,7 +42,7 @@ Bytes FrameCommand(const TLinkState& link, std::string_view command);
 
 // Frames the command for the current link kind and sends it; dropped while no
 // link is chosen. On the serial link the text and the CR are two writes.
-// Returns false when the serial port raised an error.
+// Returns false when the port raised an error.
 bool SendCommand(const TLinkState& link, const TNetConfig& net, ITransportPort& port,
                  std::string_view command);
 

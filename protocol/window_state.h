@@ -41,6 +41,8 @@ struct TMainWindowState {
     std::string edModulCustomID; // the name field
 
     bool ledUb = false;
+    bool ledCmd = false;
+    bool ledAlive = false;
     std::array<bool, 8> ledI{};
     std::array<bool, 8> ledO{};
 
@@ -63,6 +65,7 @@ struct TMainWindowState {
 
     // write button and changed markers
     std::string btnWriteConfigCaption = "Modul ueberschreiben";
+    std::string btnWriteNameCaption = "Modulnamen ueberschreiben";
     TColor btnWriteConfigColor = TColor::Default;
     std::array<TChannelPanelView, kChannelCount> Panels{};
 
@@ -73,6 +76,26 @@ struct TMainWindowState {
     bool BusyCursor = false; // hourglass while a sequence runs
     int ActiveTab = 0;       // index in pcConfig; 1 is the wiring tab tsWire
     bool btnMonitorDown = false;
+
+    // generated entries of the link menu "Verbindung"; one radio group
+    struct LinkMenuEntry {
+        std::string Caption;
+        int Number = 0; // COM port number, or the MAC or IP port
+        bool Checked = false;
+        bool operator==(const LinkMenuEntry&) const = default;
+    };
+    std::vector<LinkMenuEntry> mnVCOM, mnMAC, mnIPN;
+    bool mnScoutBoxVisible = false;
+    std::string lblMacCon;
+    std::string edtuser, edtpass; // interface user and password fields
+
+    // tab "Netzwerk-Module" and "Netzwerk-Log"
+    std::vector<std::string> lbMAC; // discovery answers "MAC;IP", sorted
+    bool cbEthList = false;         // the network log records
+    bool cbUDPCon = false;          // the IP link answered
+    std::string gbIPCaption;
+    bool tsEtherVisible = false;
+    bool tsEthListVisible = false;
 
     // service list lbService (append-only) and network log lbEther
     std::vector<std::string> lbService;

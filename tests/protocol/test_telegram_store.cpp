@@ -1,4 +1,4 @@
-// emsg.bin (Part 3.6): the 152-byte telegram table, its codec and its store.
+// emsg.bin: the 152-byte telegram table, its codec and its store.
 #include "protocol/telegram_store.h"
 #include "support/memory_fs.h"
 
@@ -30,10 +30,11 @@ TEST(TelegramCodec, GoldenTableBytesCheckedByHand) {
     const Bytes b = EncodeTelegramTable(GoldenTable());
     ASSERT_EQ(b.size(), 152u);
     // record k at 19 k: count byte, then 18 data bytes
-    EXPECT_EQ(b.substr(0, 4), "\x03" "A\r\n");
+    EXPECT_EQ(b.substr(0, 4), "\x03"
+                              "A\r\n");
     EXPECT_EQ(b.substr(4, 15), std::string(15, '\0'));
     EXPECT_EQ(b.substr(19, 19), std::string(19, '\0')); // record 1
-    EXPECT_EQ(b[57], '\x12');                            // record 3: count 18
+    EXPECT_EQ(b[57], '\x12');                           // record 3: count 18
     for (int j = 0; j < 18; ++j)
         EXPECT_EQ(static_cast<unsigned char>(b[58 + j]), 0xE0 + j);
     EXPECT_EQ(b[133], '\x01'); // record 7 at 133

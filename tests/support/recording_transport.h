@@ -29,11 +29,19 @@ public:
         sent.push_back({SentItem::Route::Serial, std::string(bytes), {}, 0});
         return true;
     }
-    void UdpBroadcast(std::string_view bytes, std::uint16_t port) override {
+    bool failUdp = false; // every datagram fails to go out
+
+    bool UdpBroadcast(std::string_view bytes, std::uint16_t port) override {
+        if (failUdp)
+            return false;
         sent.push_back({SentItem::Route::Broadcast, std::string(bytes), {}, port});
+        return true;
     }
-    void UdpSend(std::string_view bytes, const std::string& address, std::uint16_t port) override {
+    bool UdpSend(std::string_view bytes, const std::string& address, std::uint16_t port) override {
+        if (failUdp)
+            return false;
         sent.push_back({SentItem::Route::Unicast, std::string(bytes), address, port});
+        return true;
     }
     // Everything written, joined: the bytes a serial line would carry.
     std::string Joined() const {

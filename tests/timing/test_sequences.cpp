@@ -42,13 +42,13 @@ public:
         times.push_back(m_clock.NowMs());
         return rec.SerialWrite(b);
     }
-    void UdpBroadcast(std::string_view b, std::uint16_t p) override {
+    bool UdpBroadcast(std::string_view b, std::uint16_t p) override {
         times.push_back(m_clock.NowMs());
-        rec.UdpBroadcast(b, p);
+        return rec.UdpBroadcast(b, p);
     }
-    void UdpSend(std::string_view b, const std::string& a, std::uint16_t p) override {
+    bool UdpSend(std::string_view b, const std::string& a, std::uint16_t p) override {
         times.push_back(m_clock.NowMs());
-        rec.UdpSend(b, a, p);
+        return rec.UdpSend(b, a, p);
     }
 
 private:
