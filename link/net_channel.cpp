@@ -145,7 +145,8 @@ void Tnet::ConnectByMac() {
     panel.Color = previous;
 }
 
-void Tnet::ConnectByIp(const std::string& address) {
+void Tnet::ConnectByIp(std::string address) {
+    // Taken by value: callers pass PeerIp, which this clears on failure.
     auto& link = m_c.Link;
     auto& view = m_c.View;
     m_c.Model.Identity.InterfaceVersionText.clear();

@@ -45,7 +45,7 @@ public:
     // True when a reply of the current link arrived within ms.
     bool WaitNetReply(int ms);
     void ConnectByMac();
-    void ConnectByIp(const std::string& address);
+    void ConnectByIp(std::string address);
 
     bool NetReplySeen() const { return m_netReplySeen; }
     IUdpSocket& Socket() { return m_socket; }
