@@ -1,0 +1,239 @@
+#include "link/qt_channels.h"
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QSerialPortInfo>
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(klvSerial, "klv.serial", QtWarningMsg)
+Q_LOGGING_CATEGORY(klvUdp, "klv.udp", QtWarningMsg)
+
+namespace klv {
+
+namespace {
+
+// A full transmit queue raises an error, as the port's driver would.
+constexpr qint64 kTransmitQueueLimit = 64 * 1024;
+
+QByteArray ToQBytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool IsOnboardName(const QString& name) { return name.startsWith(QLatin1String("ttyS")); }
+
+// An on-board port whose UART the kernel does not know is a placeholder.
+bool IsPhantomSerial(int fd) {
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) != 0)
+        return false;
+    return info.type == PORT_UNKNOWN;
+}
+
+} // namespace
+
+ComPortMap ScanComPortDevices() {
+    std::vector<std::string> usb, onboard;
+    const QStringList names =
+        QDir(QStringLiteral("/dev")).entryList({"ttyUSB*", "ttyACM*", "ttyS*"}, QDir::System);
+    QStringList sorted = names;
+    // ttyUSB2 before ttyUSB10: order by prefix, then by number.
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        auto split = [](const QString& s) {
+            int i = static_cast<int>(s.size());
+            while (i > 0 && s[i - 1].isDigit())
+                --i;
+            return std::make_pair(s.left(i), s.mid(i).toInt());
+        };
+        return split(a) < split(b);
+    });
+    for (const QString& n : sorted) {
+        const std::string path = ("/dev/" + n).toStdString();
+        (IsOnboardName(n) ? onboard : usb).push_back(path);
+    }
+    return ComPortMap::FromDevices(usb, onboard);
+}
+
+QtSerialChannel::QtSerialChannel(ComPortMap map, TConfigurator& c, TLineAssembler& lines,
+                                 QObject* parent)
+    : QObject(parent), m_map(std::move(map)), m_c(c), m_lines(lines) {
+    connect(&m_port, &QSerialPort::readyRead, this, &QtSerialChannel::onReadyRead);
+}
+
+bool QtSerialChannel::ComPortExists(const std::string& deviceName) {
+    const auto n = ComPortMap::NumberOf(deviceName);
+    if (!n)
+        return false;
+    const auto device = m_map.Device(*n);
+    if (!device)
+        return false;
+    if (m_port.isOpen() && m_openDevice == *device)
+        return false; // the configurator holds it itself
+    // Non-blocking, so that a device that waits for a carrier never hangs the
+    // probe; no controlling terminal.
+    const int fd = ::open(device->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    if (IsOnboardName(QString::fromStdString(*device).section('/', -1)) && IsPhantomSerial(fd))
+        ok = false;
+    // Another program holding the device exclusively counts as "not there".
+    if (ok && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        ok = false;
+    ::close(fd);
+    return ok;
+}
+
+bool QtSerialChannel::Open(int n, std::string& error) {
+    Close();
+    const auto device = m_map.Device(n);
+    if (!device) {
+        error = "COM" + std::to_string(n) + " is not mapped to a device";
+        return false;
+    }
+    m_port.setPortName(QString::fromStdString(*device));
+    m_port.setReadBufferSize(0);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        error = m_port.errorString().toStdString();
+        return false;
+    }
+    const bool settings = m_port.setBaudRate(QSerialPort::Baud9600) &&
+                          m_port.setDataBits(QSerialPort::Data8) &&
+                          m_port.setParity(QSerialPort::NoParity) &&
+                          m_port.setStopBits(QSerialPort::OneStop) &&
+                          m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!settings) {
+        error = m_port.errorString().toStdString();
+        m_port.close();
+        return false;
+    }
+    // DTR and RTS are not driven by the driver.
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_port.clearError();
+    m_openDevice = *device;
+    qCDebug(klvSerial) << "opened" << m_port.portName() << "as COM" << n;
+    return true;
+}
+
+void QtSerialChannel::Close() {
+    if (m_port.isOpen())
+        m_port.close();
+    m_openDevice.clear();
+}
+
+void QtSerialChannel::Discard() {
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::AllDirections);
+    m_lines.TakeBuffer();
+}
+
+bool QtSerialChannel::Write(std::string_view bytes) {
+    if (!m_port.isOpen())
+        return true;
+    if (m_port.bytesToWrite() + static_cast<qint64>(bytes.size()) > kTransmitQueueLimit)
+        return false;
+    qCDebug(klvSerial) << "send" << ToQBytes(bytes).toHex(' ');
+    return m_port.write(ToQBytes(bytes)) == static_cast<qint64>(bytes.size());
+}
+
+void QtSerialChannel::onReadyRead() {
+    const QByteArray data = m_port.readAll();
+    qCDebug(klvSerial) << "recv" << data.toHex(' ');
+    if (!m_lines.BytesArrived(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))))
+        return;
+    m_lines.LineEvent(m_c.Flags.LinkOpen, m_c.Flags.LoaderActive, [this](std::string_view line) {
+        if (OnLine)
+            OnLine(line);
+    });
+}
+
+QtUdpChannel::QtUdpChannel(const TNetConfig& net, QObject* parent)
+    : QObject(parent), m_net(net) {
+    connect(&m_socket, &QUdpSocket::readyRead, this, &QtUdpChannel::onReadyRead);
+    connect(&m_socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
+        if (!OnStatus)
+            return;
+        const TSocketStatus status = s == QAbstractSocket::BoundState ? TSocketStatus::Connected
+                                     : s == QAbstractSocket::UnconnectedState
+                                         ? TSocketStatus::Disconnected
+                                         : TSocketStatus::Other;
+        OnStatus(QVariant::fromValue(s).toString().toStdString(), status);
+    });
+    connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (OnError)
+            OnError(m_socket.errorString().toStdString());
+    });
+}
+
+void QtUdpChannel::ApplyBroadcast() {
+    const int fd = static_cast<int>(m_socket.socketDescriptor());
+    if (fd < 0)
+        return;
+    const int on = m_allowBroadcast ? 1 : 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+}
+
+bool QtUdpChannel::Activate() {
+    if (IsActive())
+        return true;
+    // One socket on a port the system chooses, on all interfaces: answers
+    // come back to the port the request left from.
+    if (!m_socket.bind(QHostAddress::AnyIPv4, 0)) {
+        qCWarning(klvUdp) << "bind failed:" << m_socket.errorString();
+        return false;
+    }
+    ApplyBroadcast();
+    return true;
+}
+
+void QtUdpChannel::Deactivate() {
+    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+        m_socket.close();
+}
+
+void QtUdpChannel::AllowBroadcast(bool allow) {
+    m_allowBroadcast = allow;
+    ApplyBroadcast();
+}
+
+bool QtUdpChannel::Broadcast(std::string_view bytes, std::uint16_t port) {
+    if (!Activate())
+        return false;
+    qCDebug(klvUdp) << "broadcast to" << m_net.BroadcastAddress.c_str() << port << ToQBytes(bytes).toHex(' ');
+    return m_socket.writeDatagram(ToQBytes(bytes), QHostAddress(QString::fromStdString(m_net.BroadcastAddress)),
+                                  port) == static_cast<qint64>(bytes.size());
+}
+
+bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, std::uint16_t port) {
+    QHostAddress to;
+    if (!to.setAddress(QString::fromStdString(address)))
+        return false;
+    if (!Activate())
+        return false;
+    qCDebug(klvUdp) << "send to" << address.c_str() << port << ToQBytes(bytes).toHex(' ');
+    const qint64 sent = m_socket.writeDatagram(ToQBytes(bytes), to, port);
+    if (sent != static_cast<qint64>(bytes.size()))
+        qCWarning(klvUdp) << "send to" << address.c_str() << port << "failed:" << m_socket.errorString();
+    return sent == static_cast<qint64>(bytes.size());
+}
+
+void QtUdpChannel::onReadyRead() {
+    while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_socket.receiveDatagram();
+        const QByteArray data = d.data();
+        qCDebug(klvUdp) << "recv from" << d.senderAddress().toString() << data.toHex(' ');
+        QHostAddress sender = d.senderAddress();
+        bool isV4 = false;
+        const quint32 v4 = sender.toIPv4Address(&isV4);
+        const std::string from = isV4 ? QHostAddress(v4).toString().toStdString()
+                                      : sender.toString().toStdString();
+        if (OnDatagram)
+            OnDatagram(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), from);
+    }
+}
+
+} // namespace klv

@@ -1,0 +1,102 @@
+// The Qt side of the two transports: the serial port on QSerialPort and the
+// UDP socket on QUdpSocket. They carry bytes only; what the bytes mean is the
+// core's business.
+#pragma once
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QSerialPort>
+#include <QUdpSocket>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "link/com_port_map.h"
+#include "link/line_assembler.h"
+#include "link/link_selection.h"
+#include "link/net_channel.h"
+#include "protocol/configurator.h"
+
+Q_DECLARE_LOGGING_CATEGORY(klvSerial)
+Q_DECLARE_LOGGING_CATEGORY(klvUdp)
+
+namespace klv {
+
+// The devices of this computer in COM order: USB adapters, then on-board
+// ports; the user's entries (option or KLV_COM_MAP) are added on top.
+ComPortMap ScanComPortDevices();
+
+class QtSerialChannel : public QObject, public ISerialPort {
+    Q_OBJECT
+public:
+    QtSerialChannel(ComPortMap map, TConfigurator& c, TLineAssembler& lines,
+                    QObject* parent = nullptr);
+
+    bool ComPortExists(const std::string& deviceName) override;
+    bool Open(int n, std::string& error) override;
+    void Close() override;
+    void Discard() override;
+    // Queues bytes; nothing is sent on a closed port. False on a port error
+    // or when the transmit queue is full.
+    bool Write(std::string_view bytes);
+    bool IsOpen() const { return m_port.isOpen(); }
+
+    // Each complete reply line.
+    std::function<void(std::string_view)> OnLine;
+
+private:
+    void onReadyRead();
+
+    ComPortMap m_map;
+    TConfigurator& m_c;
+    TLineAssembler& m_lines;
+    QSerialPort m_port;
+    std::string m_openDevice; // the device path while the port is open
+};
+
+class QtUdpChannel : public QObject, public IUdpSocket {
+    Q_OBJECT
+public:
+    explicit QtUdpChannel(const TNetConfig& net, QObject* parent = nullptr);
+
+    bool Activate() override;
+    void Deactivate() override;
+    void AllowBroadcast(bool allow) override;
+    bool Broadcast(std::string_view bytes, std::uint16_t port);
+    bool SendTo(std::string_view bytes, const std::string& address, std::uint16_t port);
+    bool IsActive() const { return m_socket.state() == QAbstractSocket::BoundState; }
+    quint16 LocalPort() const { return m_socket.localPort(); }
+
+    // Each datagram with its sender's address.
+    std::function<void(std::string_view, const std::string&)> OnDatagram;
+    std::function<void(const std::string&, TSocketStatus)> OnStatus;
+    std::function<void(const std::string&)> OnError;
+
+private:
+    void onReadyRead();
+    void ApplyBroadcast();
+
+    const TNetConfig& m_net;
+    QUdpSocket m_socket;
+    bool m_allowBroadcast = false;
+};
+
+// The core's transport port over the two channels.
+class QtTransport : public ITransportPort {
+public:
+    QtTransport(QtSerialChannel& serial, QtUdpChannel& udp) : m_serial(serial), m_udp(udp) {}
+    bool SerialWrite(std::string_view bytes) override { return m_serial.Write(bytes); }
+    bool UdpBroadcast(std::string_view bytes, std::uint16_t port) override {
+        return m_udp.Broadcast(bytes, port);
+    }
+    bool UdpSend(std::string_view bytes, const std::string& address, std::uint16_t port) override {
+        return m_udp.SendTo(bytes, address, port);
+    }
+
+private:
+    QtSerialChannel& m_serial;
+    QtUdpChannel& m_udp;
+};
+
+} // namespace klv
