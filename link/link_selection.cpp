@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "protocol/sequences.h"
+#include "protocol/wiring_view.h"
 
 namespace klv {
 
@@ -82,6 +83,7 @@ void TLinkSelection::mnGetLinksClick(const std::string& versionText) {
     m_net.Socket().Deactivate();
     v.ledUb = v.ledCmd = v.ledAlive = false;
     m_c.Model.ResetToDefaults();
+    m_c.DefaultWireLabels = MakeDefaultWireLabels(m_c.Model.Identity.OutputKind, *m_c.Tr);
     v.ledI.fill(false);
     v.ledO.fill(false);
     v.Caption = m_c.T("KLV Konfigurator") + " (" + versionText + ") - " + m_c.T("Keine Verbindung");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "protocol/text.h"
+#include "protocol/wiring_view.h"
 
 namespace klv {
 
@@ -14,6 +15,8 @@ void IDisplayHooks::RefreshAllChannelPanels(TConfigurator& c) {
     for (int i = 0; i < kChannelCount; ++i)
         RefreshChannelPanel(c, i);
 }
+
+void IDisplayHooks::RebuildWiringView(TConfigurator& c) { RebuildWiringViewCore(c); }
 
 void IDisplayHooks::SelectTab(TConfigurator& c, int index) { c.View.ActiveTab = index; }
 

@@ -28,7 +28,7 @@ public:
     virtual void RefreshChannelPanel(TConfigurator& c, int channel);
     virtual void ShowWatchdogState(TConfigurator& c);
     virtual void LoadModuleSideFiles(TConfigurator&) {}
-    virtual void RebuildWiringView(TConfigurator&) {}
+    virtual void RebuildWiringView(TConfigurator& c);
     virtual void StopRetryTimer(TConfigurator&) {}
     virtual void EnableInterfaceSettings(TConfigurator& c, bool enable);
     // Empties the data cells of the telegram grid without asking.
@@ -60,6 +60,9 @@ struct TConfigurator {
     std::string LastVariantKey; // offered again by the next module clear
     KnownIpList IpList;         // addresses at which a module answered
     int LastComPort = 0;        // the COM port last opened with success
+    // The 36 default terminal labels, made anew at start-up, on a language
+    // switch and when the links are rebuilt.
+    std::array<std::string, kWireLabelCount> DefaultWireLabels{};
 
     const ITranslator* Tr = &DefaultTranslator();
     ITransportPort* Transport = &DefaultTransport();

@@ -63,6 +63,12 @@ struct TMainWindowState {
     TColor btnWDColor = TColor::Red;
     bool btnWDDown = false;
 
+    // wiring tab: terminal names (row headers), grid column 1, labels above
+    // and below the terminals
+    std::array<std::string, kWireLabelCount> lblCon{};
+    std::array<std::string, kWireLabelCount> sgWireLabel{};
+    std::array<std::string, kWireLabelCount> lblWire{};
+
     // write button and changed markers
     std::string btnWriteConfigCaption = "Modul ueberschreiben";
     std::string btnWriteNameCaption = "Modulnamen ueberschreiben";

@@ -1,0 +1,84 @@
+#include "protocol/wiring_view.h"
+
+#include <algorithm>
+
+namespace klv {
+
+namespace {
+std::string Cut(std::string s, std::size_t n) {
+    if (s.size() > n)
+        s.resize(n);
+    return s;
+}
+constexpr std::size_t kSupplyWordMax = 16;
+constexpr int kFirstOutputRow = 4;
+constexpr int kFirstInputRow = 20;
+} // namespace
+
+TTerminalTexts TerminalNames(char outputKind) {
+    TTerminalTexts n;
+    n[0] = "Ub+";
+    n[1] = "Ub-";
+    n[2] = "Us+";
+    n[3] = "Us-";
+    for (int k = 0; k < 8; ++k) {
+        const std::string out = "O" + std::to_string(k);
+        const std::string in = "I" + std::to_string(k);
+        n[kFirstOutputRow + 2 * k] = outputKind == 'L' ? out + "+" : out;
+        n[kFirstOutputRow + 2 * k + 1] = outputKind == 'L' ? out + "-" : out;
+        n[kFirstInputRow + 2 * k] = in + "+";
+        n[kFirstInputRow + 2 * k + 1] = in + "-";
+    }
+    return n;
+}
+
+TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr) {
+    TTerminalTexts l;
+    const std::string ub = tr.Translate("Ub (Logik)");
+    const std::string us = Cut(tr.Translate(outputKind == 'L'   ? "Us (Last)"
+                                            : outputKind == 'R' ? "Us (Relais)"
+                                                                : "Us (2)"),
+                               kSupplyWordMax);
+    l[0] = ub + " +";
+    l[1] = ub + " -";
+    l[2] = us + " +";
+    l[3] = us + " -";
+    const std::string output = tr.Translate("Ausgang");
+    const std::string input = tr.Translate("Eingang");
+    for (int k = 0; k < 8; ++k) {
+        const std::string bit = " Bit " + std::to_string(k);
+        l[kFirstOutputRow + 2 * k] = output + bit;
+        l[kFirstOutputRow + 2 * k + 1] = output + bit;
+        l[kFirstInputRow + 2 * k] = input + bit + " +";
+        l[kFirstInputRow + 2 * k + 1] = input + bit + " -";
+    }
+    for (auto& s : l)
+        s = Cut(std::move(s), kDefaultLabelMax);
+    return l;
+}
+
+void RebuildWiringViewCore(TConfigurator& c) {
+    const char kind = c.Model.Identity.OutputKind;
+    const TTerminalTexts names = TerminalNames(kind);
+    const bool user = (kind == 'L' || kind == 'R') && c.Model.UseUserLabels;
+    for (int r = 0; r < kTerminalCount; ++r) {
+        c.View.lblCon[r] = names[r];
+        const std::string& label = user ? c.Model.WireLabels[r] : c.DefaultWireLabels[r];
+        c.View.sgWireLabel[r] = label;
+        c.View.lblWire[r] = label;
+    }
+}
+
+void btnDefaultLabelClick(TConfigurator& c) {
+    c.Model.UseUserLabels = false;
+    c.View.sgWireLabel = c.DefaultWireLabels;
+    c.View.lblWire = c.DefaultWireLabels;
+}
+
+void btnClearLabelClick(TConfigurator& c) {
+    c.Model.UseUserLabels = false;
+    c.View.sgWireLabel.fill(std::string());
+    c.View.lblWire.fill(std::string());
+}
+
+} // namespace klv

@@ -1,0 +1,31 @@
+// The 36 terminals of the wiring tab: their fixed names per output kind, the
+// default labels, and the rebuild of names and labels that every module type
+// report and every language switch runs.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "protocol/configurator.h"
+
+namespace klv {
+
+inline constexpr int kTerminalCount = kWireLabelCount; // 36
+inline constexpr std::size_t kTerminalNameMax = 8;
+inline constexpr std::size_t kDefaultLabelMax = 22;
+
+using TTerminalTexts = std::array<std::string, kTerminalCount>;
+
+// 'L' has "+" and "-" outputs; 'R' and any other kind share one name per pair.
+TTerminalTexts TerminalNames(char outputKind);
+// From translated words; row 2 and 3 name the load supply by output kind.
+TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr);
+
+// Row headers, terminal names and labels for the current output kind: the
+// user's labels only for kind 'L' or 'R' while UseUserLabels is set.
+void RebuildWiringViewCore(TConfigurator& c);
+// "Original Beschriftung" and "Beschriftung entfernen".
+void btnDefaultLabelClick(TConfigurator& c);
+void btnClearLabelClick(TConfigurator& c);
+
+} // namespace klv
