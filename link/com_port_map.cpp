@@ -31,11 +31,11 @@ std::optional<int> ParsePortNumber(std::string_view s) {
 }
 } // namespace
 
-std::string ComPortMap::AddUserEntries(std::string_view spec) {
-    while (!spec.empty()) {
-        const auto comma = spec.find(',');
-        const std::string_view entry = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view() : spec.substr(comma + 1);
+std::string ComPortMap::AddUserEntries(std::string_view entries) {
+    while (!entries.empty()) {
+        const auto comma = entries.find(',');
+        const std::string_view entry = entries.substr(0, comma);
+        entries = comma == std::string_view::npos ? std::string_view() : entries.substr(comma + 1);
         if (entry.empty())
             continue;
         const auto eq = entry.find('=');

@@ -18,7 +18,7 @@ public:
                                   const std::vector<std::string>& onboardDevices);
     // "3=/tmp/klv0,5=/dev/ttyUSB1": each entry takes its number, replacing a
     // device found there. Returns an error text for an entry it cannot read.
-    std::string AddUserEntries(std::string_view spec);
+    std::string AddUserEntries(std::string_view entries);
     void Set(int n, std::string device) { m_devices[n] = std::move(device); }
 
     std::optional<std::string> Device(int n) const;

@@ -1,0 +1,543 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="de_DE">
+<context>
+    <name>klv</name>
+    <message>
+        <source>Datei</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Neu</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Laden</source>
+        <translation>Laden</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Speichern als ..</source>
+        <translation>Speichern als ..</translation>
+    </message>
+    <message>
+        <source>Drucken</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Englisch</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Verbindung</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Seriell</source>
+        <translation>Seriell</translation>
+    </message>
+    <message>
+        <source>RS232 / USB</source>
+        <translation>RS232 / USB</translation>
+    </message>
+    <message>
+        <source>Netzwerk</source>
+        <translation>Netzwerk</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>IP Nummer</source>
+        <translation>IP Nummer</translation>
+    </message>
+    <message>
+        <source>Trennen + Neu</source>
+        <translation>Trennen + Neu</translation>
+    </message>
+    <message>
+        <source>Aktualisiert bestehende Verbindungskanaele</source>
+        <translation>Aktualisiert bestehende Verbindungskanaele</translation>
+    </message>
+    <message>
+        <source>Modul</source>
+        <translation>Modul</translation>
+    </message>
+    <message>
+        <source>Auslesen</source>
+        <translation>Auslesen</translation>
+    </message>
+    <message>
+        <source>Programmieren</source>
+        <translation>Programmieren</translation>
+    </message>
+    <message>
+        <source>Loeschen</source>
+        <translation>Loeschen</translation>
+    </message>
+    <message>
+        <source>WatchDog setzen</source>
+        <translation>WatchDog setzen</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>Vexo Update</source>
+        <translation>Vexo Update</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>KLV-Hilfe</source>
+        <translation>KLV-Hilfe</translation>
+    </message>
+    <message>
+        <source>Homepage</source>
+        <translation>Homepage</translation>
+    </message>
+    <message>
+        <source>Zum Shop ..</source>
+        <translation>Zum Shop ..</translation>
+    </message>
+    <message>
+        <source>Info ..</source>
+        <translation>Info ..</translation>
+    </message>
+    <message>
+        <source>Konfiguration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Verdrahtung</source>
+        <translation>Verdrahtung</translation>
+    </message>
+    <message>
+        <source>Beschreibung</source>
+        <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>Netzwerk-Module</source>
+        <translation>Netzwerk-Module</translation>
+    </message>
+    <message>
+        <source>Netzwerk-Log</source>
+        <translation>Netzwerk-Log</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>Ausgang</source>
+        <translation>Ausgang</translation>
+    </message>
+    <message>
+        <source>Freier Modulname</source>
+        <translation>Freier Modulname</translation>
+    </message>
+    <message>
+        <source>Modulbezeichner max. 20 Zeichen</source>
+        <translation>Modulbezeichner max. 20 Zeichen</translation>
+    </message>
+    <message>
+        <source>Modul ueberschreiben</source>
+        <translation>Modul ueberschreiben</translation>
+    </message>
+    <message>
+        <source>Modulnamen ueberschreiben</source>
+        <translation>Modulnamen ueberschreiben</translation>
+    </message>
+    <message>
+        <source>KLV Konfigurator</source>
+        <translation>KLV Konfigurator</translation>
+    </message>
+    <message>
+        <source>letzte Arbeits-Einstellungen</source>
+        <translation>letzte Arbeits-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung</source>
+        <translation>Keine Verbindung</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Modul</source>
+        <translation>Keine Verbindung zum Modul</translation>
+    </message>
+    <message>
+        <source>Hilfe-Datei nicht gefunden</source>
+        <translation>Hilfe-Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Arbeits-Einstellungen nicht vollstaendig gelesen</source>
+        <translation>Arbeits-Einstellungen nicht vollstaendig gelesen</translation>
+    </message>
+    <message>
+        <source>Arbeits-Einstellungen nicht gespeichert</source>
+        <translation>Arbeits-Einstellungen nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Liste loeschen</source>
+        <translation>Liste loeschen</translation>
+    </message>
+    <message>
+        <source>verbunden mit</source>
+        <translation>verbunden mit</translation>
+    </message>
+    <message>
+        <source>Modul Nummer</source>
+        <translation>Modul Nummer</translation>
+    </message>
+    <message>
+        <source>an Port</source>
+        <translation>an Port</translation>
+    </message>
+    <message>
+        <source>Ethernet Interface</source>
+        <translation>Ethernet Interface</translation>
+    </message>
+    <message>
+        <source>Modul mit Halbleiter-Ausgang</source>
+        <translation>Modul mit Halbleiter-Ausgang</translation>
+    </message>
+    <message>
+        <source>Modul mit Relais-Ausgang</source>
+        <translation>Modul mit Relais-Ausgang</translation>
+    </message>
+    <message>
+        <source>Modul-Typ</source>
+        <translation>Modul-Typ</translation>
+    </message>
+    <message>
+        <source>Watchdog Signal</source>
+        <translation>Watchdog Signal</translation>
+    </message>
+    <message>
+        <source>Watchdog Signal nach Zeitueberschreitung</source>
+        <translation>Watchdog Signal nach Zeitueberschreitung</translation>
+    </message>
+    <message>
+        <source>Suche Modul ..</source>
+        <translation>Suche Modul ..</translation>
+    </message>
+    <message>
+        <source>Verbinde mit MAC </source>
+        <translation>Verbinde mit MAC </translation>
+    </message>
+    <message>
+        <source>Verbinde mit IP </source>
+        <translation>Verbinde mit IP </translation>
+    </message>
+    <message>
+        <source>Uebertrage Kanal</source>
+        <translation>Uebertrage Kanal</translation>
+    </message>
+    <message>
+        <source>Firmware-Version nicht lesbar</source>
+        <translation>Firmware-Version nicht lesbar</translation>
+    </message>
+    <message>
+        <source>Einstellungen veraendert</source>
+        <translation>Einstellungen veraendert</translation>
+    </message>
+    <message>
+        <source>Daten fehlerhaft</source>
+        <translation>Daten fehlerhaft</translation>
+    </message>
+    <message>
+        <source>MAC Adresse waehlen</source>
+        <translation>MAC Adresse waehlen</translation>
+    </message>
+    <message>
+        <source>Modul nicht gefunden!</source>
+        <translation>Modul nicht gefunden!</translation>
+    </message>
+    <message>
+        <source>Verbindung nicht moeglich!</source>
+        <translation>Verbindung nicht moeglich!</translation>
+    </message>
+    <message>
+        <source>gesteuert von Eingang</source>
+        <translation>gesteuert von Eingang</translation>
+    </message>
+    <message>
+        <source>gesteuert von Fern-Eingang</source>
+        <translation>gesteuert von Fern-Eingang</translation>
+    </message>
+    <message>
+        <source>Mausklick schaltet Negierung der Eingaenge ein oder aus</source>
+        <translation>Mausklick schaltet Negierung der Eingaenge ein oder aus</translation>
+    </message>
+    <message>
+        <source>Puls</source>
+        <translation>Puls</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Periode</source>
+        <translation>Periode</translation>
+    </message>
+    <message>
+        <source>Verzoegerung</source>
+        <translation>Verzoegerung</translation>
+    </message>
+    <message>
+        <source>Nachlauf</source>
+        <translation>Nachlauf</translation>
+    </message>
+    <message>
+        <source>Impuls</source>
+        <translation>Impuls</translation>
+    </message>
+    <message>
+        <source>Freilaufend</source>
+        <translation>Freilaufend</translation>
+    </message>
+    <message>
+        <source>Ohne Zeitfunktion</source>
+        <translation>Ohne Zeitfunktion</translation>
+    </message>
+    <message>
+        <source>Direkt vom Eingang</source>
+        <translation>Direkt vom Eingang</translation>
+    </message>
+    <message>
+        <source>Einschaltverzoegerung</source>
+        <translation>Einschaltverzoegerung</translation>
+    </message>
+    <message>
+        <source>Ausschaltverzoegerung</source>
+        <translation>Ausschaltverzoegerung</translation>
+    </message>
+    <message>
+        <source>Takt (Puls/Pause)</source>
+        <translation>Takt (Puls/Pause)</translation>
+    </message>
+    <message>
+        <source>Takt (Puls/Periode)</source>
+        <translation>Takt (Puls/Periode)</translation>
+    </message>
+    <message>
+        <source>Einschalt Wischer</source>
+        <translation>Einschalt Wischer</translation>
+    </message>
+    <message>
+        <source>Ausschalt Wischer</source>
+        <translation>Ausschalt Wischer</translation>
+    </message>
+    <message>
+        <source>Fern Eingang</source>
+        <translation>Fern Eingang</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>sec</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>Automatische Meldungen</source>
+        <translation>Automatische Meldungen</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Alle Aus</source>
+        <translation>Alle Aus</translation>
+    </message>
+    <message>
+        <source>Daten-Telegramm</source>
+        <translation>Daten-Telegramm</translation>
+    </message>
+    <message>
+        <source>Ausgaenge Aus</source>
+        <translation>Ausgaenge Aus</translation>
+    </message>
+    <message>
+        <source>Intervall</source>
+        <translation>Intervall</translation>
+    </message>
+    <message>
+        <source>Modul ueber IP im (W)LAN finden</source>
+        <translation>Modul ueber IP im (W)LAN finden</translation>
+    </message>
+    <message>
+        <source>IP-Nummer</source>
+        <translation>IP-Nummer</translation>
+    </message>
+    <message>
+        <source>Netzmaske</source>
+        <translation>Netzmaske</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>RTU Target IP</source>
+        <translation>RTU Target IP</translation>
+    </message>
+    <message>
+        <source>Anwender / Passwort</source>
+        <translation>Anwender / Passwort</translation>
+    </message>
+    <message>
+        <source>Modul-IP aendern</source>
+        <translation>Modul-IP aendern</translation>
+    </message>
+    <message>
+        <source>IP aendern</source>
+        <translation>IP aendern</translation>
+    </message>
+    <message>
+        <source>IP senden</source>
+        <translation>IP senden</translation>
+    </message>
+    <message>
+        <source>Werkseinstellung laden</source>
+        <translation>Werkseinstellung laden</translation>
+    </message>
+    <message>
+        <source>Modul ueber MAC-Adresse finden</source>
+        <translation>Modul ueber MAC-Adresse finden</translation>
+    </message>
+    <message>
+        <source>unbekanntes Modul suchen</source>
+        <translation>unbekanntes Modul suchen</translation>
+    </message>
+    <message>
+        <source>Das Modul muss sich im lokalen Netzwerk-Segment befinden!</source>
+        <translation>Das Modul muss sich im lokalen Netzwerk-Segment befinden!</translation>
+    </message>
+    <message>
+        <source>MAC Adresse durch Klick uebernehmen ...</source>
+        <translation>MAC Adresse durch Klick uebernehmen ...</translation>
+    </message>
+    <message>
+        <source>Modul-Daten auslesen</source>
+        <translation>Modul-Daten auslesen</translation>
+    </message>
+    <message>
+        <source>Verbinden</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Anwender ueberschreiben</source>
+        <translation>Anwender ueberschreiben</translation>
+    </message>
+    <message>
+        <source>Passwort ueberschreiben</source>
+        <translation>Passwort ueberschreiben</translation>
+    </message>
+    <message>
+        <source>Clear Selected</source>
+        <translation>Clear Selected</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Send to Module</source>
+        <translation>Send to Module</translation>
+    </message>
+    <message>
+        <source>Read from Module</source>
+        <translation>Read from Module</translation>
+    </message>
+    <message>
+        <source>Daten-Telegramme</source>
+        <translation>Daten-Telegramme</translation>
+    </message>
+    <message>
+        <source>Hexadezimal: $-Zeichen voranstellen ($0A)</source>
+        <translation>Hexadezimal: $-Zeichen voranstellen ($0A)</translation>
+    </message>
+    <message>
+        <source>Dezimal: Bei weniger als 3 Zeichen eine 0 voranstellen (010)</source>
+        <translation>Dezimal: Bei weniger als 3 Zeichen eine 0 voranstellen (010)</translation>
+    </message>
+    <message>
+        <source>Doppelklick auf Zelle loescht den Zellen-Inhalt</source>
+        <translation>Doppelklick auf Zelle loescht den Zellen-Inhalt</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>Serienummer eintragen</source>
+        <translation>Serienummer eintragen</translation>
+    </message>
+    <message>
+        <source>Datei leeren</source>
+        <translation>Datei leeren</translation>
+    </message>
+    <message>
+        <source>Anfangswerte vorbesetzen</source>
+        <translation>Anfangswerte vorbesetzen</translation>
+    </message>
+    <message>
+        <source>Label CSV</source>
+        <translation>Label CSV</translation>
+    </message>
+    <message>
+        <source>Freie Beschriftung, maximal 20 Zeichen.</source>
+        <translation>Freie Beschriftung, maximal 20 Zeichen.</translation>
+    </message>
+    <message>
+        <source>Original Beschriftung</source>
+        <translation>Original Beschriftung</translation>
+    </message>
+    <message>
+        <source>Beschriftung entfernen</source>
+        <translation>Beschriftung entfernen</translation>
+    </message>
+    <message>
+        <source>E/A Dialog</source>
+        <translation>E/A Dialog</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,543 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="de_DE">
+<context>
+    <name>klv</name>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Neu</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>Laden</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Speichern als ..</source>
+        <translation>Save as ..</translation>
+    </message>
+    <message>
+        <source>Drucken</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Englisch</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Verbindung</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Seriell</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>RS232 / USB</source>
+        <translation>RS232 / USB</translation>
+    </message>
+    <message>
+        <source>Netzwerk</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>IP Nummer</source>
+        <translation>IP number</translation>
+    </message>
+    <message>
+        <source>Trennen + Neu</source>
+        <translation>Disconnect + rescan</translation>
+    </message>
+    <message>
+        <source>Aktualisiert bestehende Verbindungskanaele</source>
+        <translation>Updates the existing connection channels</translation>
+    </message>
+    <message>
+        <source>Modul</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>Auslesen</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Programmieren</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Loeschen</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>WatchDog setzen</source>
+        <translation>Set watchdog</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Vexo Update</source>
+        <translation>Vexo update</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>KLV-Hilfe</source>
+        <translation>KLV help</translation>
+    </message>
+    <message>
+        <source>Homepage</source>
+        <translation>Homepage</translation>
+    </message>
+    <message>
+        <source>Zum Shop ..</source>
+        <translation>To the shop ..</translation>
+    </message>
+    <message>
+        <source>Info ..</source>
+        <translation>About ..</translation>
+    </message>
+    <message>
+        <source>Konfiguration</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Verdrahtung</source>
+        <translation>Wiring</translation>
+    </message>
+    <message>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Netzwerk-Module</source>
+        <translation>Network modules</translation>
+    </message>
+    <message>
+        <source>Netzwerk-Log</source>
+        <translation>Network log</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>Ausgang</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Freier Modulname</source>
+        <translation>Free module name</translation>
+    </message>
+    <message>
+        <source>Modulbezeichner max. 20 Zeichen</source>
+        <translation>Module name, max. 20 characters</translation>
+    </message>
+    <message>
+        <source>Modul ueberschreiben</source>
+        <translation>Overwrite module</translation>
+    </message>
+    <message>
+        <source>Modulnamen ueberschreiben</source>
+        <translation>Overwrite module name</translation>
+    </message>
+    <message>
+        <source>KLV Konfigurator</source>
+        <translation>KLV Configurator</translation>
+    </message>
+    <message>
+        <source>letzte Arbeits-Einstellungen</source>
+        <translation>last working settings</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung</source>
+        <translation>No connection</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Modul</source>
+        <translation>No connection to the module</translation>
+    </message>
+    <message>
+        <source>Hilfe-Datei nicht gefunden</source>
+        <translation>Help file not found</translation>
+    </message>
+    <message>
+        <source>Arbeits-Einstellungen nicht vollstaendig gelesen</source>
+        <translation>Working settings not completely read</translation>
+    </message>
+    <message>
+        <source>Arbeits-Einstellungen nicht gespeichert</source>
+        <translation>Working settings not saved</translation>
+    </message>
+    <message>
+        <source>Liste loeschen</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>verbunden mit</source>
+        <translation>connected to</translation>
+    </message>
+    <message>
+        <source>Modul Nummer</source>
+        <translation>Module number</translation>
+    </message>
+    <message>
+        <source>an Port</source>
+        <translation>on port</translation>
+    </message>
+    <message>
+        <source>Ethernet Interface</source>
+        <translation>Ethernet interface</translation>
+    </message>
+    <message>
+        <source>Modul mit Halbleiter-Ausgang</source>
+        <translation>Module with semiconductor output</translation>
+    </message>
+    <message>
+        <source>Modul mit Relais-Ausgang</source>
+        <translation>Module with relay output</translation>
+    </message>
+    <message>
+        <source>Modul-Typ</source>
+        <translation>Module type</translation>
+    </message>
+    <message>
+        <source>Watchdog Signal</source>
+        <translation>Watchdog signal</translation>
+    </message>
+    <message>
+        <source>Watchdog Signal nach Zeitueberschreitung</source>
+        <translation>Watchdog signal after time-out</translation>
+    </message>
+    <message>
+        <source>Suche Modul ..</source>
+        <translation>Searching module ..</translation>
+    </message>
+    <message>
+        <source>Verbinde mit MAC </source>
+        <translation>Connecting to MAC </translation>
+    </message>
+    <message>
+        <source>Verbinde mit IP </source>
+        <translation>Connecting to IP </translation>
+    </message>
+    <message>
+        <source>Uebertrage Kanal</source>
+        <translation>Transferring channel</translation>
+    </message>
+    <message>
+        <source>Firmware-Version nicht lesbar</source>
+        <translation>Firmware version not readable</translation>
+    </message>
+    <message>
+        <source>Einstellungen veraendert</source>
+        <translation>Settings changed</translation>
+    </message>
+    <message>
+        <source>Daten fehlerhaft</source>
+        <translation>Invalid data</translation>
+    </message>
+    <message>
+        <source>MAC Adresse waehlen</source>
+        <translation>Choose MAC address</translation>
+    </message>
+    <message>
+        <source>Modul nicht gefunden!</source>
+        <translation>Module not found!</translation>
+    </message>
+    <message>
+        <source>Verbindung nicht moeglich!</source>
+        <translation>Connection not possible!</translation>
+    </message>
+    <message>
+        <source>gesteuert von Eingang</source>
+        <translation>controlled by input</translation>
+    </message>
+    <message>
+        <source>gesteuert von Fern-Eingang</source>
+        <translation>controlled by remote input</translation>
+    </message>
+    <message>
+        <source>Mausklick schaltet Negierung der Eingaenge ein oder aus</source>
+        <translation>Mouse click switches the negation of the inputs on or off</translation>
+    </message>
+    <message>
+        <source>Puls</source>
+        <translation>Pulse</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Periode</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>Verzoegerung</source>
+        <translation>Delay</translation>
+    </message>
+    <message>
+        <source>Nachlauf</source>
+        <translation>Run-on</translation>
+    </message>
+    <message>
+        <source>Impuls</source>
+        <translation>Pulse length</translation>
+    </message>
+    <message>
+        <source>Freilaufend</source>
+        <translation>Free-running</translation>
+    </message>
+    <message>
+        <source>Ohne Zeitfunktion</source>
+        <translation>No time function</translation>
+    </message>
+    <message>
+        <source>Direkt vom Eingang</source>
+        <translation>Directly from input</translation>
+    </message>
+    <message>
+        <source>Einschaltverzoegerung</source>
+        <translation>On-delay</translation>
+    </message>
+    <message>
+        <source>Ausschaltverzoegerung</source>
+        <translation>Off-delay</translation>
+    </message>
+    <message>
+        <source>Takt (Puls/Pause)</source>
+        <translation>Clock (pulse/pause)</translation>
+    </message>
+    <message>
+        <source>Takt (Puls/Periode)</source>
+        <translation>Clock (pulse/period)</translation>
+    </message>
+    <message>
+        <source>Einschalt Wischer</source>
+        <translation>On wiper</translation>
+    </message>
+    <message>
+        <source>Ausschalt Wischer</source>
+        <translation>Off wiper</translation>
+    </message>
+    <message>
+        <source>Fern Eingang</source>
+        <translation>Remote input</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>sec</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>Automatische Meldungen</source>
+        <translation>Automatic messages</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Alle Aus</source>
+        <translation>All off</translation>
+    </message>
+    <message>
+        <source>Daten-Telegramm</source>
+        <translation>Data telegram</translation>
+    </message>
+    <message>
+        <source>Ausgaenge Aus</source>
+        <translation>Outputs off</translation>
+    </message>
+    <message>
+        <source>Intervall</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>Modul ueber IP im (W)LAN finden</source>
+        <translation>Find module by IP in the (W)LAN</translation>
+    </message>
+    <message>
+        <source>IP-Nummer</source>
+        <translation>IP number</translation>
+    </message>
+    <message>
+        <source>Netzmaske</source>
+        <translation>Net mask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>RTU Target IP</source>
+        <translation>RTU target IP</translation>
+    </message>
+    <message>
+        <source>Anwender / Passwort</source>
+        <translation>User / password</translation>
+    </message>
+    <message>
+        <source>Modul-IP aendern</source>
+        <translation>Change module IP</translation>
+    </message>
+    <message>
+        <source>IP aendern</source>
+        <translation>Change IP</translation>
+    </message>
+    <message>
+        <source>IP senden</source>
+        <translation>Send IP</translation>
+    </message>
+    <message>
+        <source>Werkseinstellung laden</source>
+        <translation>Load factory settings</translation>
+    </message>
+    <message>
+        <source>Modul ueber MAC-Adresse finden</source>
+        <translation>Find module by MAC address</translation>
+    </message>
+    <message>
+        <source>unbekanntes Modul suchen</source>
+        <translation>Search unknown module</translation>
+    </message>
+    <message>
+        <source>Das Modul muss sich im lokalen Netzwerk-Segment befinden!</source>
+        <translation>The module must be in the local network segment!</translation>
+    </message>
+    <message>
+        <source>MAC Adresse durch Klick uebernehmen ...</source>
+        <translation>Click to take over the MAC address ...</translation>
+    </message>
+    <message>
+        <source>Modul-Daten auslesen</source>
+        <translation>Read module data</translation>
+    </message>
+    <message>
+        <source>Verbinden</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Anwender ueberschreiben</source>
+        <translation>Overwrite user</translation>
+    </message>
+    <message>
+        <source>Passwort ueberschreiben</source>
+        <translation>Overwrite password</translation>
+    </message>
+    <message>
+        <source>Clear Selected</source>
+        <translation>Clear Selected</translation>
+    </message>
+    <message>
+        <source>Clear All</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Send to Module</source>
+        <translation>Send to Module</translation>
+    </message>
+    <message>
+        <source>Read from Module</source>
+        <translation>Read from Module</translation>
+    </message>
+    <message>
+        <source>Daten-Telegramme</source>
+        <translation>Data telegrams</translation>
+    </message>
+    <message>
+        <source>Hexadezimal: $-Zeichen voranstellen ($0A)</source>
+        <translation>Hexadecimal: prefix with $ ($0A)</translation>
+    </message>
+    <message>
+        <source>Dezimal: Bei weniger als 3 Zeichen eine 0 voranstellen (010)</source>
+        <translation>Decimal: with fewer than 3 digits prefix a 0 (010)</translation>
+    </message>
+    <message>
+        <source>Doppelklick auf Zelle loescht den Zellen-Inhalt</source>
+        <translation>Double click on a cell clears its content</translation>
+    </message>
+    <message>
+        <source>E</source>
+        <translation>E</translation>
+    </message>
+    <message>
+        <source>Serienummer eintragen</source>
+        <translation>Enter serial number</translation>
+    </message>
+    <message>
+        <source>Datei leeren</source>
+        <translation>Empty file</translation>
+    </message>
+    <message>
+        <source>Anfangswerte vorbesetzen</source>
+        <translation>Preset initial values</translation>
+    </message>
+    <message>
+        <source>Label CSV</source>
+        <translation>Label CSV</translation>
+    </message>
+    <message>
+        <source>Freie Beschriftung, maximal 20 Zeichen.</source>
+        <translation>Free label, at most 20 characters.</translation>
+    </message>
+    <message>
+        <source>Original Beschriftung</source>
+        <translation>Original labels</translation>
+    </message>
+    <message>
+        <source>Beschriftung entfernen</source>
+        <translation>Remove labels</translation>
+    </message>
+    <message>
+        <source>E/A Dialog</source>
+        <translation>I/O dialog</translation>
+    </message>
+</context>
+</TS>

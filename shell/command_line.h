@@ -1,0 +1,60 @@
+// The configurator's command line and environment.
+//
+//   -debug or /debug          ServiceLog (the switch name is case-sensitive)
+//   --data-dir DIR            ProgramDir, instead of the executable's folder
+//   --no-splash               no splash window
+//   --splash-ms N             minimum time of the splash (default 5000)
+//   --broadcast ADDR          broadcast address of the network links
+//   --mac-port N, --ip-port N, --discovery-port N
+//                             UDP ports of the MAC link, the IP link and the
+//                             discovery
+//   --screenshot FILE         save a picture of the main window after its first
+//                             display, then quit
+//   --benchmark-startup       print the time from process start until the main
+//                             window is shown, then quit
+//
+// The environment variables KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT and
+// KLV_DISCOVERY_PORT set the same network values; the command line wins.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/link_state.h"
+#include "shell/splash_gate.h"
+
+namespace klv {
+
+struct TShellOptions {
+    bool ServiceLog = false;
+    std::string DataDir;
+    bool Splash = true;
+    int SplashMs = kSplashMinimumMs;
+    TNetConfig Net;
+    std::string ScreenshotFile;
+    bool BenchmarkStartup = false;
+    bool Help = false;
+
+    std::vector<std::string> Errors;   // the program refuses to start
+    std::vector<std::string> Warnings; // reported, then ignored
+};
+
+using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// True when an argument is the switch "debug" introduced by '-' or '/'.
+bool HasDebugSwitch(const std::vector<std::string>& args);
+
+// args without the program name.
+TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvLookup& env);
+
+// The option summary printed by --help.
+std::string ShellUsage();
+
+// "a.b.c.d" with four decimal parts of 0..255.
+bool IsIpv4Address(const std::string& text);
+// A decimal port number 1..65535.
+std::optional<std::uint16_t> ParsePort(const std::string& text);
+
+} // namespace klv

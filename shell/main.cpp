@@ -1,0 +1,133 @@
+// klvset: the KLV module configurator.
+//
+// Start: splash, windows in their order (the main window's FormCreate
+// restores the working state), splash told that start-up is complete, then the
+// event loop; the first display of the main window runs FormShow.
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+#include "shell/command_line.h"
+#include "shell/error_report.h"
+#include "shell/program.h"
+#include "shell/splash_screen.h"
+
+namespace {
+
+// Milliseconds since the process was started, from the kernel's start time
+// of this process; nullopt where /proc does not tell.
+std::optional<double> MsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')'); // the command name may hold blanks
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    // After the name: state is field 3, starttime field 22.
+    for (int i = 3; i < 22 && fields >> field; ++i) {
+    }
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks))
+        return std::nullopt;
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return std::nullopt;
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double nowMs =
+        static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    return nowMs - static_cast<double>(startTicks) * 1000.0 / ticksPerSecond;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    klv::InstallTerminateHandler();
+    klv::KlvApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("klvset"));
+
+    std::vector<std::string> args;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments[i].toStdString());
+    const klv::TShellOptions options = klv::ParseShellOptions(args, [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    for (const auto& w : options.Warnings)
+        std::fprintf(stderr, "klvset: %s\n", w.c_str());
+    if (options.Help) {
+        std::fputs(klv::ShellUsage().c_str(), stdout);
+        return 0;
+    }
+    if (!options.Errors.empty()) {
+        for (const auto& e : options.Errors)
+            std::fprintf(stderr, "klvset: %s\n", e.c_str());
+        std::fputs(klv::ShellUsage().c_str(), stderr);
+        return 2;
+    }
+    const bool oneShot = options.BenchmarkStartup || !options.ScreenshotFile.empty();
+
+    QPointer<klv::TSplashScreen> splash;
+    if (options.Splash && !oneShot) {
+        splash = new klv::TSplashScreen(options.SplashMs);
+        splash->show();
+        splash->repaint();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<klv::TProgram> program;
+    try {
+        program = std::make_unique<klv::TProgram>(options);
+    } catch (...) {
+        QString what = QStringLiteral("start-up failed");
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what += QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        if (splash)
+            splash->StartupCompleted();
+        klv::ReportUnexpectedError(what);
+        return 1;
+    }
+    if (splash)
+        splash->StartupCompleted();
+
+    klv::TMain& mainWindow = program->Main();
+    QObject::connect(&mainWindow, &klv::TMain::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    mainWindow.show(); // the first display runs FormShow
+    if (splash)
+        splash->raise(); // stays in front until it may close
+
+    if (options.BenchmarkStartup) {
+        if (const auto ms = MsSinceProcessStart())
+            std::printf("startup: main window shown %.0f ms after process start\n", *ms);
+        else
+            std::printf("startup: process start time not available\n");
+        mainWindow.close();
+        return 0;
+    }
+    if (!options.ScreenshotFile.empty()) {
+        QCoreApplication::processEvents();
+        const QString file = QString::fromStdString(options.ScreenshotFile);
+        const bool saved = mainWindow.grab().save(file, "PNG");
+        mainWindow.close();
+        if (!saved) {
+            std::fprintf(stderr, "klvset: cannot write %s\n", options.ScreenshotFile.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    return app.exec();
+}
