@@ -1,5 +1,7 @@
 #include "shell/captions.h"
 
+#include "protocol/wiring_view.h"
+
 #include "protocol/text.h"
 #include "shell/version.h"
 
@@ -166,6 +168,7 @@ void RetranslateViewTexts(TConfigurator& c) {
         if (panel.WatchdogReserved)
             panel.InputLabelText = c.T("Watchdog Signal");
     }
+    c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
     ShowModuleType(c);
     // The write button is rebuilt with its changed mark, so that a switch
     // does not hide that channels differ from the module.

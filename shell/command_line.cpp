@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "link/com_port_map.h"
+
 #include "shell/ini_file.h"
 
 namespace klv {
@@ -85,6 +87,21 @@ std::optional<std::uint16_t> ParsePort(const std::string& text) {
     return static_cast<std::uint16_t>(*value);
 }
 
+namespace {
+// COM port entries "N=DEVICE[,N=DEVICE...]"; later entries win.
+void AddComEntries(TShellOptions& out, const std::string& value, const char* source) {
+    ComPortMap probe;
+    const std::string error = probe.AddUserEntries(value);
+    if (!error.empty()) {
+        out.Errors.push_back(std::string(source) + ": " + error);
+        return;
+    }
+    if (!out.ComMap.empty())
+        out.ComMap += ",";
+    out.ComMap += value;
+}
+} // namespace
+
 TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvLookup& env) {
     TShellOptions out;
     out.ServiceLog = HasDebugSwitch(args);
@@ -99,6 +116,8 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
             SetPort(out, out.Net.IpPort, *v, "KLV_IP_PORT");
         if (auto v = env("KLV_DISCOVERY_PORT"))
             SetPort(out, out.Net.DiscoveryPort, *v, "KLV_DISCOVERY_PORT");
+        if (auto v = env("KLV_COM_MAP"))
+            AddComEntries(out, *v, "KLV_COM_MAP");
     }
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -126,6 +145,9 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
         } else if (Matches(arg, "--broadcast")) {
             if (auto v = TakeValue(args, i, "--broadcast", out))
                 SetBroadcast(out, *v, "--broadcast");
+        } else if (Matches(arg, "--com")) {
+            if (auto v = TakeValue(args, i, "--com", out))
+                AddComEntries(out, *v, "--com");
         } else if (Matches(arg, "--mac-port")) {
             if (auto v = TakeValue(args, i, "--mac-port", out))
                 SetPort(out, out.Net.MacPort, *v, "--mac-port");
@@ -154,8 +176,12 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
 std::string ShellUsage() {
     return "usage: klvset [-debug] [--data-dir DIR] [--no-splash] [--splash-ms N]\n"
            "              [--broadcast ADDR] [--mac-port N] [--ip-port N] [--discovery-port N]\n"
+           "              [--com N=DEVICE[,N=DEVICE...]]\n"
            "              [--screenshot FILE] [--benchmark-startup]\n"
-           "environment: KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT, KLV_DISCOVERY_PORT\n";
+           "environment: KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT, KLV_DISCOVERY_PORT,\n"
+           "             KLV_COM_MAP (as --com)\n"
+           "COM ports: USB adapters (ttyUSB, ttyACM) are numbered first, then the on-board\n"
+           "ttyS ports; --com entries (for example 3=/dev/ttyUSB1) take their number.\n";
 }
 
 } // namespace klv

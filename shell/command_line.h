@@ -8,6 +8,8 @@
 //   --mac-port N, --ip-port N, --discovery-port N
 //                             UDP ports of the MAC link, the IP link and the
 //                             discovery
+//   --com N=DEVICE[,...]     COM port n is the device (repeatable; also
+//                             KLV_COM_MAP); it wins over the devices found
 //   --screenshot FILE         save a picture of the main window after its first
 //                             display, then quit
 //   --benchmark-startup       print the time from process start until the main
@@ -33,6 +35,7 @@ struct TShellOptions {
     bool Splash = true;
     int SplashMs = kSplashMinimumMs;
     TNetConfig Net;
+    std::string ComMap; // user COM entries "N=DEVICE,..." (--com, KLV_COM_MAP)
     std::string ScreenshotFile;
     bool BenchmarkStartup = false;
     bool Help = false;

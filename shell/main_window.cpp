@@ -424,6 +424,10 @@ void TMain::ModulReadClick() {
     klv::ModulReadClick(m_c);
 }
 
+QWidget* TMain::Page(const char* name) const {
+    return m_pcConfig->findChild<QWidget*>(QString::fromUtf8(name));
+}
+
 void TMain::btnServiceListClearClick() {
     m_c.View.lbService.clear();
 }
@@ -707,6 +711,9 @@ void TMain::Render() {
     }
     for (; m_serviceLinesShown < v.lbService.size(); ++m_serviceLinesShown)
         m_lbService->addItem(QString::fromStdString(v.lbService[m_serviceLinesShown]));
+
+    for (const auto& render : m_renderers)
+        render();
 
     if (v.BusyCursor != m_busyCursorShown) {
         if (v.BusyCursor)

@@ -95,8 +95,12 @@ class TMain final : public QMainWindow {
     void InsertChannelPanel(int channel, QWidget* panel);
 
     // Shows the state: status bar, caption, labels, name field, enabled
-    // states, write and watchdog buttons, service list, busy cursor.
+    // states, write and watchdog buttons, service list, busy cursor; then
+    // whatever the parts added with AddRenderer show.
     void Render();
+    void AddRenderer(std::function<void()> render) { m_renderers.push_back(std::move(render)); }
+    // A tab page of pcConfig by its name ("tsEther").
+    QWidget* Page(const char* name) const;
 
     // Runs a forwarded event: the handler, then a render. A close asked for
     // while a handler (and the waits inside it) runs is done after it.
@@ -163,6 +167,7 @@ class TMain final : public QMainWindow {
     bool m_formClosed = false;
     bool m_busyCursorShown = false;
     std::size_t m_serviceLinesShown = 0;
+    std::vector<std::function<void()>> m_renderers;
 
     // widgets
     QTabWidget* m_pcConfig = nullptr;

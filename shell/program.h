@@ -9,6 +9,7 @@
 #include "link/timers.h"
 #include "link/waits.h"
 #include "shell/main_window.h"
+#include "shell/qt_link_ui.h"
 
 namespace klv {
 
@@ -23,12 +24,14 @@ class TProgram {
     TWaits& Waits() { return *m_waits; }
     Ttim& Tim() { return *m_tim; }
     QtClock& Clock() { return m_clock; }
+    TLinkUi& Links() { return *m_links; }
 
   private:
     QtClock m_clock;
     std::unique_ptr<TMain> m_main;
     std::unique_ptr<TWaits> m_waits;
     std::unique_ptr<Ttim> m_tim;
+    std::unique_ptr<TLinkUi> m_links;
 };
 
 } // namespace klv

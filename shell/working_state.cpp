@@ -1,5 +1,7 @@
 #include "shell/working_state.h"
 
+#include "protocol/wiring_view.h"
+
 #include "protocol/telegram_store.h"
 #include "protocol/text.h"
 #include "shell/captions.h"
@@ -76,6 +78,7 @@ void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigura
 
 void FinishCreateState(TConfigurator& c) {
     RefreshAllChannelPanels(c);
+    c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
     ShowModuleType(c);
     c.Model.CommitBaseline();
     UpdateChangedState(c);

@@ -50,9 +50,11 @@ void BenchDelayPumping(int waitMs, bool withProgramTimers) {
 }
 
 double StartOnce(const QString& dir) {
-    klv::TShellOptions options = klv::ParseShellOptions({"--data-dir", dir.toStdString()}, nullptr);
+    klv::TShellOptions options = klv::ParseShellOptions(
+        {"--data-dir", dir.toStdString(), "--broadcast", "127.255.255.255"}, nullptr);
     klv::TShellPorts ports;
     ports.ShowMessage = [](const QString&, bool) {}; // no help file here
+    ports.ScanLinks = [](klv::TMain&) {};           // the discovery is not part of the figure
     QElapsedTimer t;
     t.start();
     klv::TProgram program(options, ports);

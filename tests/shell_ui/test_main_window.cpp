@@ -30,9 +30,13 @@ namespace {
 class MainWindowTest : public ::testing::Test {
   protected:
     std::unique_ptr<TProgram> Start(std::vector<std::string> args = {}, TShellPorts ports = {}) {
-        args.insert(args.begin(), {"--data-dir", m_dir.path().toStdString()});
+        // Loopback only, and no link scan: these tests are about the window.
+        args.insert(args.begin(), {"--data-dir", m_dir.path().toStdString(), "--broadcast",
+                                   "127.255.255.255", "--discovery-port", "47535"});
         const TShellOptions options = ParseShellOptions(args, nullptr);
         ports.ShowMessage = [this](const QString& text, bool) { m_messages.push_back(text); };
+        if (!ports.ScanLinks)
+            ports.ScanLinks = [](TMain&) {};
         return std::make_unique<TProgram>(options, std::move(ports));
     }
 
