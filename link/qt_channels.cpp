@@ -169,6 +169,11 @@ QtUdpChannel::QtUdpChannel(const TNetConfig& net, QObject* parent)
     });
 }
 
+QtUdpChannel::~QtUdpChannel() {
+    // The socket's last state change must not reach a receiver that is gone.
+    m_socket.disconnect(this);
+}
+
 void QtUdpChannel::ApplyBroadcast() {
     const int fd = static_cast<int>(m_socket.socketDescriptor());
     if (fd < 0)

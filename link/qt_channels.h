@@ -59,6 +59,7 @@ class QtUdpChannel : public QObject, public IUdpSocket {
     Q_OBJECT
 public:
     explicit QtUdpChannel(const TNetConfig& net, QObject* parent = nullptr);
+    ~QtUdpChannel() override;
 
     bool Activate() override;
     void Deactivate() override;

@@ -143,6 +143,12 @@ TLinkUi::TLinkUi(TMain& main, TWaits& waits, ComPortMap comPorts) : m_main(main)
 }
 
 TLinkUi::~TLinkUi() {
+    // Closing the socket and the port reports a status change: nothing of
+    // ours may hear it while it is being taken down.
+    m_udp->OnDatagram = nullptr;
+    m_udp->OnStatus = nullptr;
+    m_udp->OnError = nullptr;
+    m_serial->OnLine = nullptr;
     // The window outlives nothing of ours: its ports and transport are reset.
     m_main.Ports() = TShellPorts{m_main.Ports().ShowMessage};
     m_main.Config().Transport = &DefaultTransport();

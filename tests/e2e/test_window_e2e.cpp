@@ -1,0 +1,120 @@
+// The window against klvsim: a COM entry, a MAC entry and an IP address are
+// chosen in turn, as a person would, and each time the module is identified;
+// then its name is written and the module cleared through the reset dialog.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "protocol/qt_module_reset_dialog.h"
+#include "shell/program.h"
+#include "tools/klvsim/simulator.h"
+
+using namespace klv;
+
+namespace {
+
+quint16 PortBase() { return static_cast<quint16>(46000 + (QCoreApplication::applicationPid() % 1000) * 3); }
+
+class WindowE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        klvsim::SimOptions o;
+        o.serial = true;
+        o.netModules = 1;
+        o.discoveryPort = PortBase();
+        o.macPort = static_cast<quint16>(PortBase() + 1);
+        o.ipPort = static_cast<quint16>(PortBase() + 2);
+        sim = std::make_unique<klvsim::Simulator>(o);
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+        const std::vector<std::string> args{
+            "--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
+            "--discovery-port", std::to_string(o.discoveryPort), "--mac-port",
+            std::to_string(o.macPort), "--ip-port", std::to_string(o.ipPort),
+            "--com", "77=" + sim->serialPath().toStdString()};
+        TShellOptions options = ParseShellOptions(args, nullptr);
+        ASSERT_TRUE(options.Errors.empty());
+        TShellPorts ports;
+        ports.ShowMessage = [](const QString&, bool) {};
+        program = std::make_unique<TProgram>(options, ports);
+        program->Main().show(); // FormShow: scans COM ports and runs the discovery
+    }
+    void TearDown() override {
+        if (program)
+            program->Main().close();
+    }
+
+    TMain& Main() { return program->Main(); }
+    TConfigurator& C() { return Main().Config(); }
+    // Waits, pumping the real event loop, for a read to complete.
+    bool Identified(int ms = 6000) {
+        C().Flags.ModuleIdentified = false;
+        program->Waits().WaitForFlag(ms, C().Flags.ModuleIdentified);
+        return C().Flags.ModuleIdentified;
+    }
+    QAction* Entry(QMenu* menu, const QString& prefix) {
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(prefix))
+                return a;
+        return nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<klvsim::Simulator> sim;
+    std::unique_ptr<TProgram> program;
+};
+
+} // namespace
+
+TEST_F(WindowE2E, ComMacAndIpInTurn) {
+    // COM entry: the pseudo-terminal mapped to COM 77.
+    QAction* com = Entry(Main().ComMenu(), QStringLiteral("COM 77"));
+    ASSERT_NE(com, nullptr);
+    C().Flags.ModuleIdentified = false;
+    com->trigger();
+    ASSERT_TRUE(Identified());
+    // The menu is drawn anew from the state: look the entries up again.
+    EXPECT_TRUE(Entry(Main().ComMenu(), QStringLiteral("COM 77"))->isChecked());
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("KLV Konfigurator verbunden mit COM77"));
+    EXPECT_EQ(C().Model.Identity.ModelText, sim->serialModule()->state().modelText);
+    EXPECT_NE(C().View.lblModulSerial.find("an Port COM77"), std::string::npos);
+
+    // MAC entry from the discovery at start-up.
+    ASSERT_EQ(Main().MacMenu()->actions().size(), 1);
+    Main().MacMenu()->actions()[0]->trigger();
+    ASSERT_TRUE(Identified());
+    EXPECT_TRUE(Main().MacMenu()->actions()[0]->isChecked());
+    EXPECT_FALSE(Entry(Main().ComMenu(), QStringLiteral("COM 77"))->isChecked());
+    EXPECT_TRUE(Main().windowTitle().contains(QStringLiteral("MAC: ")));
+    EXPECT_FALSE(C().View.lblIFVersion.empty());
+
+    // IP address typed into the fields of "Netzwerk-Module".
+    const char* parts[] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i)
+        Main().findChild<QLineEdit*>(QStringLiteral("edUDPIP%1").arg(i + 1))->setText(parts[i]);
+    C().Flags.ModuleIdentified = false;
+    Main().findChild<QPushButton*>(QStringLiteral("btnUDPCon"))->click();
+    EXPECT_TRUE(C().Flags.ModuleIdentified);
+    EXPECT_EQ(Main().windowTitle(), QStringLiteral("KLV Konfigurator verbunden mit IP: 127.0.0.1"));
+    EXPECT_TRUE(C().IpList.Contains("127.0.0.1"));
+
+    // Write the name, then clear the module with "Modul Loeschen".
+    auto* name = Main().findChild<QLineEdit*>(QStringLiteral("edModulCustomID"));
+    name->setText(QStringLiteral("Linie 4"));
+    emit name->textEdited(name->text());
+    Main().findChild<QPushButton*>(QStringLiteral("btnWriteName"))->click();
+    EXPECT_EQ(sim->netModule(0)->state().name, "Linie 4");
+
+    auto& reset = program->Links().ResetDialog();
+    QTimer::singleShot(200, &reset, [&reset] { reset.btnClearClick(); });
+    Main().findChild<QAction*>(QStringLiteral("mnClear"))->trigger();
+    EXPECT_EQ(sim->netModule(0)->state().name, "");
+    EXPECT_EQ(sim->netModule(0)->state().variantKey, "AA0");
+}
