@@ -539,5 +539,133 @@
         <source>E/A Dialog</source>
         <translation>E/A Dialog</translation>
     </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>Fern</source>
+        <translation>Fern</translation>
+    </message>
+    <message>
+        <source>keine E/A Verbindung</source>
+        <translation>keine E/A Verbindung</translation>
+    </message>
+    <message>
+        <source>Ueberwachung</source>
+        <translation>Ueberwachung</translation>
+    </message>
+    <message>
+        <source>Kommunikationsueberwachung</source>
+        <translation>Kommunikationsueberwachung</translation>
+    </message>
+    <message>
+        <source>AUS</source>
+        <translation>AUS</translation>
+    </message>
+    <message>
+        <source>Als "Ping" ausfuehren</source>
+        <translation>Als "Ping" ausfuehren</translation>
+    </message>
+    <message>
+        <source>Ausgang 0..7 nach Ablauf setzen</source>
+        <translation>Ausgang 0..7 nach Ablauf setzen</translation>
+    </message>
+    <message>
+        <source>Uebernehmen</source>
+        <translation>Uebernehmen</translation>
+    </message>
+    <message>
+        <source>Verwerfen</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Ungueltige MAC-Adresse</source>
+        <translation>Ungueltige MAC-Adresse</translation>
+    </message>
+    <message>
+        <source>Das Netzwerk-Werkzeug wurde nicht gefunden</source>
+        <translation>Das Netzwerk-Werkzeug wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Das Netzwerk-Werkzeug konnte nicht gestartet werden</source>
+        <translation>Das Netzwerk-Werkzeug konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Urloeschen</source>
+        <translation>Urloeschen</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>RS232</source>
+        <translation>RS232</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Halbleiter</source>
+        <translation>Halbleiter</translation>
+    </message>
+    <message>
+        <source>Relais</source>
+        <translation>Relais</translation>
+    </message>
+    <message>
+        <source>Typ</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>0|Standard (offene Wanne)</source>
+        <translation>0|Standard (offene Wanne)</translation>
+    </message>
+    <message>
+        <source>1|22.5mm Schmalgehaeuse</source>
+        <translation>1|22.5mm Schmalgehaeuse</translation>
+    </message>
+    <message>
+        <source>Modul Loeschen</source>
+        <translation>Modul Loeschen</translation>
+    </message>
+    <message>
+        <source>Nur Key setzen</source>
+        <translation>Nur Key setzen</translation>
+    </message>
+    <message>
+        <source>Ub (Logik)</source>
+        <translation>Ub (Logik)</translation>
+    </message>
+    <message>
+        <source>Us (Last)</source>
+        <translation>Us (Last)</translation>
+    </message>
+    <message>
+        <source>Us (Relais)</source>
+        <translation>Us (Relais)</translation>
+    </message>
+    <message>
+        <source>Us (2)</source>
+        <translation>Us (2)</translation>
+    </message>
+    <message>
+        <source>Eingang</source>
+        <translation>Eingang</translation>
+    </message>
 </context>
 </TS>

@@ -539,5 +539,133 @@
         <source>E/A Dialog</source>
         <translation>I/O dialog</translation>
     </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>Fern</source>
+        <translation>Remote</translation>
+    </message>
+    <message>
+        <source>keine E/A Verbindung</source>
+        <translation>no I/O link</translation>
+    </message>
+    <message>
+        <source>Ueberwachung</source>
+        <translation>Monitoring</translation>
+    </message>
+    <message>
+        <source>Kommunikationsueberwachung</source>
+        <translation>Communication watchdog</translation>
+    </message>
+    <message>
+        <source>AUS</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>Als "Ping" ausfuehren</source>
+        <translation>Run as "ping"</translation>
+    </message>
+    <message>
+        <source>Ausgang 0..7 nach Ablauf setzen</source>
+        <translation>Set outputs 0..7 on expiry</translation>
+    </message>
+    <message>
+        <source>Uebernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Verwerfen</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>Ungueltige MAC-Adresse</source>
+        <translation>Invalid MAC address</translation>
+    </message>
+    <message>
+        <source>Das Netzwerk-Werkzeug wurde nicht gefunden</source>
+        <translation>The network tool was not found</translation>
+    </message>
+    <message>
+        <source>Das Netzwerk-Werkzeug konnte nicht gestartet werden</source>
+        <translation>The network tool could not be started</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>Urloeschen</source>
+        <translation>Factory reset</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>RS232</source>
+        <translation>RS232</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>USB</source>
+        <translation>USB</translation>
+    </message>
+    <message>
+        <source>Halbleiter</source>
+        <translation>Semiconductor</translation>
+    </message>
+    <message>
+        <source>Relais</source>
+        <translation>Relay</translation>
+    </message>
+    <message>
+        <source>Typ</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>0|Standard (offene Wanne)</source>
+        <translation>0|Standard (open tray)</translation>
+    </message>
+    <message>
+        <source>1|22.5mm Schmalgehaeuse</source>
+        <translation>1|22.5 mm narrow housing</translation>
+    </message>
+    <message>
+        <source>Modul Loeschen</source>
+        <translation>Clear module</translation>
+    </message>
+    <message>
+        <source>Nur Key setzen</source>
+        <translation>Set key only</translation>
+    </message>
+    <message>
+        <source>Ub (Logik)</source>
+        <translation>Ub (logic)</translation>
+    </message>
+    <message>
+        <source>Us (Last)</source>
+        <translation>Us (load)</translation>
+    </message>
+    <message>
+        <source>Us (Relais)</source>
+        <translation>Us (relay)</translation>
+    </message>
+    <message>
+        <source>Us (2)</source>
+        <translation>Us (2)</translation>
+    </message>
+    <message>
+        <source>Eingang</source>
+        <translation>Input</translation>
+    </message>
 </context>
 </TS>

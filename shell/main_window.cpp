@@ -136,6 +136,9 @@ TMain::TMain(const TShellOptions& options, TShellPorts ports, QWidget* parent)
     BuildPages();
     BuildBottomPanel(bottom);
     BuildStatusBar();
+    const THandleEvent handle = [this](const std::function<void()>& f) { Handle(f); };
+    m_channelPanels = std::make_unique<TChannelPanels>(m_c, m_pcConfig->widget(0), handle);
+    m_watchdogUi = std::make_unique<TWatchdogUi>(m_c, m_btnWD, m_mnSetWD, handle, this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -272,8 +275,7 @@ void TMain::BuildPages() {
     connect(m_pcConfig, &QTabWidget::currentChanged, this,
             [this](int index) { m_c.View.ActiveTab = index; });
 
-    // Two rows of four channel panels; each group box takes its panel widget
-    // through InsertChannelPanel.
+    // Two rows of four channel panels; the panels fill the group boxes.
     auto* grid = new QGridLayout(m_pcConfig->widget(0));
     for (int i = 0; i < kChannelCount; ++i) {
         auto* box = new QGroupBox;
@@ -349,18 +351,6 @@ void TMain::BuildStatusBar() {
         sb->addWidget(panel, i == 2 ? 1 : 0);
         m_sbPanels[i] = panel;
     }
-}
-
-void TMain::InsertChannelPanel(int channel, QWidget* panel) {
-    if (channel < 0 || channel >= kChannelCount || !panel)
-        return;
-    QLayout* layout = m_gbCH[channel]->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget())
-            old->deleteLater();
-        delete item;
-    }
-    layout->addWidget(panel);
 }
 
 // ---------------------------------------------------------------- events
@@ -455,6 +445,7 @@ void TMain::FormCreate() {
 
     SelectStartupLanguage();
     SetHelpContexts();
+    m_channelPanels->ResetChannelPanels();
     FinishCreateState(m_c);
     m_serviceLinesShown = 0;
     m_lbService->clear();
@@ -477,6 +468,7 @@ void TMain::FormShow() {
         m_ports.ClearPartialLine();
     ApplyComListAtShow(m_c, m_ws, m_c.View.mnVCOM.empty());
     RetranslateCaptions();
+    m_channelPanels->Retranslate();
     ShowInitialState(m_c);
 }
 
@@ -546,7 +538,7 @@ void TMain::SwitchLanguage(std::int32_t langIndex) {
     SelectLanguage(LangCodeFor(langIndex));
     TranslateComponents();
     RetranslateCaptions();
-    RefreshChannelPanels();
+    m_channelPanels->Retranslate();
     Render();
     QCoreApplication::processEvents();
     m_helpFile = QString::fromStdString(HelpFileFor(langIndex));
@@ -633,11 +625,6 @@ void TMain::SetHelpContexts() {
             o->setProperty(kHelpContextProperty, h.Context);
 }
 
-void TMain::RefreshChannelPanels() {
-    for (int i = 0; i < kChannelCount; ++i)
-        m_c.Hooks->RefreshChannelPanel(m_c, i);
-}
-
 // ---------------------------------------------------------------- rendering
 
 void TMain::RenderLinkMenus() {
@@ -712,6 +699,8 @@ void TMain::Render() {
     for (; m_serviceLinesShown < v.lbService.size(); ++m_serviceLinesShown)
         m_lbService->addItem(QString::fromStdString(v.lbService[m_serviceLinesShown]));
 
+    m_channelPanels->Render();
+    m_watchdogUi->Render();
     for (const auto& render : m_renderers)
         render();
 

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "editing/qt_channel_panels.h"
 #include "protocol/configurator.h"
+#include "protocol/qt_watchdog_dialog.h"
 #include "shell/command_line.h"
 #include "shell/qt_file_system.h"
 #include "shell/qt_language.h"
@@ -90,9 +92,7 @@ class TMain final : public QMainWindow {
     QMenu* IpMenu() const { return m_mnIPN; }
     QTabWidget* PageControl() const { return m_pcConfig; }
 
-    // Places a channel panel into the group box gbCH<channel> of tsChannel,
-    // replacing what was there.
-    void InsertChannelPanel(int channel, QWidget* panel);
+    TChannelPanels& ChannelPanels() { return *m_channelPanels; }
 
     // Shows the state: status bar, caption, labels, name field, enabled
     // states, write and watchdog buttons, service list, busy cursor; then
@@ -144,7 +144,6 @@ class TMain final : public QMainWindow {
     void SwitchLanguage(std::int32_t langIndex);
     void SelectStartupLanguage();
     void ShowMessage(const QString& text, bool wait);
-    void RefreshChannelPanels();
     void RenderLinkMenus();
     TWaits& Waits();
     Ttim& Tim();
@@ -191,6 +190,10 @@ class TMain final : public QMainWindow {
     QPushButton* m_btnWD = nullptr;
     std::array<QLabel*, 3> m_sbPanels{};
     QListWidget* m_lbService = nullptr;
+
+    // Last, so that they go before the state and the hooks they use.
+    std::unique_ptr<TChannelPanels> m_channelPanels;
+    std::unique_ptr<TWatchdogUi> m_watchdogUi;
 };
 
 } // namespace klv

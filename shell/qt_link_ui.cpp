@@ -150,7 +150,9 @@ TLinkUi::~TLinkUi() {
     m_udp->OnError = nullptr;
     m_serial->OnLine = nullptr;
     // The window outlives nothing of ours: its ports and transport are reset.
-    m_main.Ports() = TShellPorts{m_main.Ports().ShowMessage};
+    TShellPorts kept;
+    kept.ShowMessage = m_main.Ports().ShowMessage;
+    m_main.Ports() = std::move(kept);
     m_main.Config().Transport = &DefaultTransport();
 }
 

@@ -1,0 +1,262 @@
+#include "editing/qt_channel_panel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace klv {
+
+namespace {
+
+QColor Rgb(TRgb c) { return QColor(c.r, c.g, c.b); }
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+template <typename W> W* Tagged(W* w, const QString& name, int channel) {
+    w->setObjectName(name);
+    w->setProperty("tag", channel);
+    return w;
+}
+
+// Spin control and unit list take the colour of their role as background.
+void SetBackground(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Button, color);
+    w->setPalette(p);
+}
+
+} // namespace
+
+QColor PanelColor(TPanelColor role, const QPalette& palette) {
+    switch (role) {
+    case TPanelColor::ButtonFace:
+        return palette.color(QPalette::Button);
+    case TPanelColor::InfoBk:
+        return palette.color(QPalette::ToolTipBase);
+    case TPanelColor::LightOrange:
+        return Rgb(kLightOrange);
+    case TPanelColor::MoneyGreen:
+        return Rgb(kMoneyGreen);
+    case TPanelColor::WindowText:
+        return palette.color(QPalette::WindowText);
+    case TPanelColor::Fuchsia:
+        return Rgb(kFuchsia);
+    case TPanelColor::Green:
+        return Rgb(kDarkGreen);
+    }
+    return palette.color(QPalette::Button);
+}
+
+// ---------------------------------------------------------------- description bar
+
+TDescriptionBar::TDescriptionBar(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TDescriptionBar::SetBar(int maximum, int position, const QColor& fill, const QColor& base) {
+    m_maximum = maximum;
+    m_position = position;
+    m_fill = fill;
+    m_base = base;
+    update();
+}
+
+void TDescriptionBar::SetText(const QString& text) {
+    m_text = text;
+    setToolTip(text);
+    update();
+}
+
+QSize TDescriptionBar::sizeHint() const { return {140, fontMetrics().height() + 8}; }
+
+void TDescriptionBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    p.fillRect(inner, m_base);
+    if (m_maximum > 0 && m_position > 0) {
+        const qint64 w = qint64{inner.width()} * std::min(m_position, m_maximum) / m_maximum;
+        p.fillRect(QRect(inner.left(), inner.top(), static_cast<int>(w), inner.height()), m_fill);
+    }
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(frame);
+    p.setPen(palette().color(QPalette::ToolTipText));
+    p.drawText(inner, Qt::AlignCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, inner.width()));
+}
+
+// ---------------------------------------------------------------- input-link label
+
+TInputLinkLabel::TInputLinkLabel(QWidget* parent) : QLabel(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setAutoFillBackground(true);
+    setAlignment(Qt::AlignCenter);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TInputLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+// ---------------------------------------------------------------- spin control
+
+TTimeSpinBox::TTimeSpinBox(QWidget* parent) : QSpinBox(parent) {
+    lineEdit()->setReadOnly(true);
+    setAccelerated(true);
+}
+
+void TTimeSpinBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        const int steps = std::max(1, m_pageStep / std::max(1, singleStep()));
+        stepBy(event->key() == Qt::Key_PageUp ? steps : -steps);
+        event->accept();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- panel
+
+QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), m_channel(channel) {
+    setObjectName(QStringLiteral("pnCH%1").arg(channel));
+    const QString n = QString::number(channel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(3);
+
+    m_cbFunc = Tagged(new QComboBox, QStringLiteral("cbFunc") + n, channel);
+    layout->addWidget(m_cbFunc);
+
+    auto* times = new QGridLayout;
+    auto makeTime = [&](int row, const char* caption, TTimeSpinBox*& spin, QComboBox*& unit,
+                        const QString& spinName, const QString& unitName) {
+        times->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
+        spin = Tagged(new TTimeSpinBox, spinName, channel);
+        unit = Tagged(new QComboBox, unitName, channel);
+        times->addWidget(spin, row, 1);
+        times->addWidget(unit, row, 2);
+    };
+    makeTime(0, "t1", m_seT1, m_cbT1B, QStringLiteral("se%1T1").arg(channel),
+             QStringLiteral("cb%1T1B").arg(channel));
+    makeTime(1, "t2", m_seT2, m_cbT2B, QStringLiteral("se%1T2").arg(channel),
+             QStringLiteral("cb%1T2B").arg(channel));
+    times->setColumnStretch(1, 1);
+    layout->addLayout(times);
+
+    m_pb = Tagged(new TDescriptionBar, QStringLiteral("pb") + n, channel);
+    layout->addWidget(m_pb);
+
+    m_lblE = Tagged(new TInputLinkLabel, QStringLiteral("lbl%1E").arg(channel), channel);
+    m_lblE->setMinimumHeight(m_lblE->fontMetrics().height() + 8);
+    layout->addWidget(m_lblE);
+
+    auto* inputs = new QHBoxLayout;
+    inputs->setSpacing(1);
+    for (int i = 0; i < kChannelCount; ++i) {
+        auto* b = Tagged(new QToolButton, QStringLiteral("btn%1E%2").arg(channel).arg(i), channel);
+        b->setProperty("input", i);
+        b->setText(QString::number(i));
+        b->setCheckable(true);
+        b->setAutoRaise(false);
+        inputs->addWidget(b);
+        m_btnE[static_cast<std::size_t>(i)] = b;
+    }
+    layout->addLayout(inputs);
+
+    m_lblChanged = Tagged(new QLabel, QStringLiteral("lblChanged") + n, channel);
+    QPalette red = m_lblChanged->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_lblChanged->setPalette(red);
+    layout->addWidget(m_lblChanged);
+    layout->addStretch(1);
+}
+
+void QtChannelPanel::FillLists(const ITranslator& tr) {
+    auto refill = [](QComboBox* box, auto names, const ITranslator& t) {
+        const QSignalBlocker block(box);
+        const int index = box->currentIndex();
+        box->clear();
+        for (std::string_view id : names)
+            box->addItem(Text(t.Translate(id)));
+        box->setCurrentIndex(index);
+    };
+    refill(m_cbFunc, kFunctionNames, tr);
+    refill(m_cbT1B, kTimeBaseNames, tr);
+    refill(m_cbT2B, kTimeBaseNames, tr);
+    m_lblE->setToolTip(Text(tr.Translate("Mausklick schaltet Negierung der Eingaenge ein oder aus")));
+}
+
+void QtChannelPanel::RenderTime(TTimeSpinBox* spin, QComboBox* unit, const TTimeControlState& st) {
+    const QSignalBlocker blockSpin(spin);
+    const QSignalBlocker blockUnit(unit);
+    // A faulty time shows 0, below every base's minimum: the range widens to
+    // show it, and the next refresh narrows it again.
+    spin->setRange(std::min(st.Minimum, st.Shown), st.Maximum);
+    spin->setSingleStep(st.Step);
+    spin->SetPageStep(st.PageStep);
+    spin->setValue(st.Shown);
+    spin->setEnabled(st.Enabled);
+    unit->setCurrentIndex(st.UnitIndex);
+    unit->setEnabled(st.Enabled);
+    const QColor color = PanelColor(st.Color, QPalette());
+    SetBackground(spin, color);
+    SetBackground(unit, color);
+}
+
+void QtChannelPanel::Render(const TChannelPanelState& st, const TChannelPanelView& view) {
+    const QPalette base;
+    {
+        const QSignalBlocker block(m_cbFunc);
+        m_cbFunc->setCurrentIndex(st.FuncIndex);
+    }
+    RenderTime(m_seT1, m_cbT1B, st.T1);
+    RenderTime(m_seT2, m_cbT2B, st.T2);
+
+    m_pb->SetBar(st.BarMaximum, st.BarPosition, PanelColor(st.BarFill, base),
+                 PanelColor(st.BarBase, base));
+    m_pb->SetText(Text(st.Description));
+
+    QPalette label = base;
+    if (view.WatchdogReserved) {
+        m_lblE->setText(Text(view.InputLabelText));
+        label.setColor(QPalette::Window, base.color(QPalette::ToolTipBase));
+        label.setColor(QPalette::WindowText, Qt::red);
+    } else {
+        m_lblE->setText(Text(st.InputLabelText));
+        label.setColor(QPalette::Window, PanelColor(st.Negated ? TPanelColor::MoneyGreen
+                                                               : TPanelColor::ButtonFace,
+                                                    base));
+    }
+    m_lblE->setPalette(label);
+    m_lblE->setLineWidth(st.Negated ? 2 : 1);
+
+    for (int i = 0; i < kChannelCount; ++i) {
+        const TInputButtonState& s = st.Inputs[static_cast<std::size_t>(i)];
+        QToolButton* b = m_btnE[static_cast<std::size_t>(i)];
+        const QSignalBlocker block(b);
+        b->setChecked(s.Down);
+        b->setEnabled(s.Enabled);
+        QPalette p = b->palette();
+        p.setColor(QPalette::ButtonText, PanelColor(s.TextColor, base));
+        b->setPalette(p);
+        QFont f = b->font();
+        f.setBold(s.Emphasised);
+        f.setUnderline(s.Emphasised);
+        b->setFont(f);
+    }
+
+    m_lblChanged->setText(Text(view.lblChanged));
+}
+
+} // namespace klv

@@ -1,0 +1,128 @@
+// Figures for the links: the probe of COM 1 to 128 as the link scan runs it,
+// and the round trip of a read (Q until S) against klvsim over a real
+// pseudo-terminal and loopback UDP, with the configurator's own share (time
+// spent in its reply handling) beside the whole.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "link/link_selection.h"
+#include "link/qt_channels.h"
+#include "link/qt_clock.h"
+#include "protocol/dispatcher.h"
+#include "protocol/sequences.h"
+#include "tools/klvsim/simulator.h"
+
+using namespace klv;
+
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BenchComProbe(int runs) {
+    std::vector<double> ms;
+    int found = 0;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        TConfigurator c;
+        TLineAssembler lines;
+        QtSerialChannel serial(ScanComPortDevices(), c, lines);
+        found = 0;
+        for (int n = 1; n <= kMaxComPort; ++n)
+            found += serial.ComPortExists(ComPortName(n)) ? 1 : 0;
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("COM probe 1..128: median %.2f ms over %d runs (%d ports found; goal < 50 ms)\n",
+                Median(ms), runs, found);
+}
+
+void BenchRead(bool serialLink, int runs) {
+    klvsim::SimOptions o;
+    o.serial = serialLink;
+    o.netModules = serialLink ? 0 : 1;
+    o.discoveryPort = 0;
+    o.macPort = 0;
+    o.ipPort = 0;
+    klvsim::Simulator sim(o);
+    QString error;
+    if (!sim.start(&error)) {
+        std::printf("klvsim did not start: %s\n", qPrintable(error));
+        return;
+    }
+    QtClock clock;
+    TWaits waits(clock);
+    TConfigurator c;
+    c.Net.BroadcastAddress = "127.255.255.255";
+    c.Net.IpPort = sim.ipPort();
+    TLineAssembler lines;
+    ComPortMap map;
+    if (serialLink)
+        map.Set(1, sim.serialPath().toStdString());
+    QtSerialChannel serial(map, c, lines);
+    QtUdpChannel udp(c.Net);
+    QtTransport transport(serial, udp);
+    Tnet net(c, waits, udp);
+    c.Transport = &transport;
+    std::int64_t handlingNs = 0;
+    serial.OnLine = [&](std::string_view l) {
+        QElapsedTimer t;
+        t.start();
+        DispatchReply(c, l);
+        handlingNs += t.nsecsElapsed();
+    };
+    udp.OnDatagram = [&](std::string_view d, const std::string& from) {
+        QElapsedTimer t;
+        t.start();
+        net.udpServerUDPRead(d, from);
+        handlingNs += t.nsecsElapsed();
+    };
+    if (serialLink) {
+        std::string e;
+        serial.Open(1, e);
+        c.Link.LinkKind = lkSerial;
+        c.Link.ComPortName = ComPortName(1);
+        c.Flags.LinkOpen = true;
+    } else {
+        udp.Activate();
+        c.Link.LinkKind = lkIp;
+        c.Link.PeerIp = "127.0.0.1";
+        c.Link.PeerPort = sim.ipPort();
+        c.Flags.LinkOpen = true;
+    }
+    std::vector<double> whole, own;
+    for (int r = 0; r < runs; ++r) {
+        c.Flags.ModuleIdentified = false;
+        handlingNs = 0;
+        QElapsedTimer t;
+        t.start();
+        ReadModule(c);
+        waits.WaitForFlag(3000, c.Flags.ModuleIdentified);
+        if (!c.Flags.ModuleIdentified) {
+            std::printf("read %d got no S reply\n", r);
+            return;
+        }
+        whole.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        own.push_back(static_cast<double>(handlingNs) / 1e6);
+    }
+    std::printf("read (Q until S) over %s: median %.2f ms, of which reply handling %.3f ms "
+                "(%d runs, no pacing)\n",
+                serialLink ? "the pseudo-terminal" : "loopback UDP", Median(whole), Median(own),
+                runs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    BenchComProbe(10);
+    BenchRead(true, 20);
+    BenchRead(false, 20);
+    return 0;
+}
