@@ -1,0 +1,64 @@
+// Draws the main window offscreen with a module read, for the README: starts
+// klvsim in-process (a serial module on a pseudo-terminal), opens it as COM 3
+// through the link menu, waits for the read and saves a picture of the tab
+// "Konfiguration". Nothing goes on a network.
+//
+//   klv_screenshot OUT.png
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "shell/program.h"
+#include "tools/klvsim/simulator.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: klv_screenshot OUT.png\n");
+        return 2;
+    }
+    klvsim::SimOptions o;
+    o.serial = true;
+    o.serialState = klvsim::DefaultSerialModule();
+    // A configured module, so that the panels show something to read.
+    auto& ch = o.serialState->channels;
+    ch[0].Func() = klv::cfOnDelay, ch[0].InputMask() = 0x01, ch[0].T1Value() = 15, ch[0].T1Base() = klv::tb100ms;
+    ch[1].Func() = klv::cfPulsePause, ch[1].T1Value() = 2, ch[1].T2Value() = 8;
+    ch[2].Func() = klv::cfOffDelay, ch[2].InputMask() = 0x06, ch[2].T1Value() = 30, ch[2].T1Base() = klv::tbMin;
+    ch[3].Func() = klv::cfDirect, ch[3].InputMask() = 0x08, ch[3].Negate() = 255;
+    ch[5].Func() = klv::cfRemote, ch[5].InputMask() = 0x20;
+    o.serialState->name = "Halle 2 Tor";
+    klvsim::Simulator sim(o);
+    QString error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "klvsim: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTemporaryDir dir;
+    const auto options = klv::ParseShellOptions(
+        {"--data-dir", dir.path().toStdString(), "--com", "3=" + sim.serialPath().toStdString()},
+        nullptr);
+    klv::TShellPorts ports;
+    ports.ShowMessage = [](const QString&, bool) {};
+    // The picture needs the serial module only: COM ports are listed, no
+    // discovery is sent.
+    ports.ScanLinks = [](klv::TMain&) {};
+    klv::TProgram program(options, ports);
+    program.Main().show();
+    program.Links().Links().ComPortLimit = 3;
+    program.Main().Handle([&] { program.Links().Links().OpenSerialLink(3); });
+    auto& c = program.Main().Config();
+    program.Waits().WaitForFlag(5000, c.Flags.ModuleIdentified);
+    if (!c.Flags.ModuleIdentified) {
+        std::fprintf(stderr, "the module did not answer\n");
+        return 1;
+    }
+    program.Waits().DelayPumping(300);
+    program.Main().Render();
+    const bool ok = program.Main().grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    program.Main().close();
+    return ok ? 0 : 1;
+}
