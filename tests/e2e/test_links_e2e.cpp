@@ -11,6 +11,7 @@
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
+#include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
 
 using namespace klv;
@@ -28,9 +29,6 @@ public:
     }
 };
 
-// Ports of this test's own, apart from every other test and from the product's.
-quint16 PortBase() { return static_cast<quint16>(42000 + (QCoreApplication::applicationPid() % 2000) * 3); }
-
 class LinksE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -42,41 +40,10 @@ protected:
     }
 
     void StartSim(bool serial, int netModules) {
-        klvsim::SimOptions o;
-        o.serial = serial;
-        o.netModules = netModules;
-        o.discoveryPort = PortBase();
-        o.macPort = static_cast<quint16>(PortBase() + 1);
-        o.ipPort = static_cast<quint16>(PortBase() + 2);
-        sim = std::make_unique<klvsim::Simulator>(o);
-        QString error;
-        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
-
-        c.Net.BroadcastAddress = "127.255.255.255";
-        c.Net.DiscoveryPort = o.discoveryPort;
-        c.Net.MacPort = o.macPort;
-        c.Net.IpPort = o.ipPort;
-        ComPortMap map;
-        if (serial)
-            map.Set(3, sim->serialPath().toStdString());
-        serialChannel = std::make_unique<QtSerialChannel>(map, c, lines);
-        udp = std::make_unique<QtUdpChannel>(c.Net);
-        transport = std::make_unique<QtTransport>(*serialChannel, *udp);
-        net = std::make_unique<Tnet>(c, waits, *udp);
-        links = std::make_unique<TLinkSelection>(c, waits, *net, *serialChannel, lines);
-        links->ComPortLimit = 4;
-        c.Transport = transport.get();
-        serialChannel->OnLine = [this](std::string_view l) { DispatchReply(c, l); };
-        udp->OnDatagram = [this](std::string_view d, const std::string& from) {
-            net->udpServerUDPRead(d, from);
-        };
+        const std::string error = rig.Start(klv::test::SimWithFreePorts(serial, netModules));
+        ASSERT_TRUE(error.empty()) << error;
     }
-
-    // Waits for the read that an operation started to finish.
-    bool Identified(int ms = 4000) {
-        waits.WaitForFlag(ms, c.Flags.ModuleIdentified);
-        return c.Flags.ModuleIdentified;
-    }
+    bool Identified(int ms = 4000) { return rig.Identified(ms); }
 
     // Edits one channel and the name, writes, and checks the module took both.
     void WriteAndCheck(klvsim::ModuleEngine& module) {
@@ -115,16 +82,13 @@ protected:
         EXPECT_EQ(c.Model.Channels, DefaultChannelBlock());
     }
 
-    QtClock clock;
-    TWaits waits{clock};
-    TConfigurator c;
-    TLineAssembler lines;
-    std::unique_ptr<klvsim::Simulator> sim;
-    std::unique_ptr<QtSerialChannel> serialChannel;
-    std::unique_ptr<QtUdpChannel> udp;
-    std::unique_ptr<QtTransport> transport;
-    std::unique_ptr<Tnet> net;
-    std::unique_ptr<TLinkSelection> links;
+    klv::test::SimRig rig;
+    TConfigurator& c = rig.c;
+    TWaits& waits = rig.waits;
+    std::unique_ptr<klvsim::Simulator>& sim = rig.sim;
+    std::unique_ptr<Tnet>& net = rig.net;
+    std::unique_ptr<TLinkSelection>& links = rig.links;
+    std::unique_ptr<QtSerialChannel>& serialChannel = rig.serial;
 };
 
 } // namespace

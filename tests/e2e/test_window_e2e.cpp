@@ -14,30 +14,23 @@
 
 #include "protocol/qt_module_reset_dialog.h"
 #include "shell/program.h"
+#include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
 
 using namespace klv;
 
 namespace {
 
-quint16 PortBase() { return static_cast<quint16>(46000 + (QCoreApplication::applicationPid() % 1000) * 3); }
-
 class WindowE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        klvsim::SimOptions o;
-        o.serial = true;
-        o.netModules = 1;
-        o.discoveryPort = PortBase();
-        o.macPort = static_cast<quint16>(PortBase() + 1);
-        o.ipPort = static_cast<quint16>(PortBase() + 2);
-        sim = std::make_unique<klvsim::Simulator>(o);
+        sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 1));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
         const std::vector<std::string> args{
             "--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
-            "--discovery-port", std::to_string(o.discoveryPort), "--mac-port",
-            std::to_string(o.macPort), "--ip-port", std::to_string(o.ipPort),
+            "--discovery-port", std::to_string(sim->discoveryPort()), "--mac-port",
+            std::to_string(sim->macPort()), "--ip-port", std::to_string(sim->ipPort()),
             "--com", "77=" + sim->serialPath().toStdString()};
         TShellOptions options = ParseShellOptions(args, nullptr);
         ASSERT_TRUE(options.Errors.empty());

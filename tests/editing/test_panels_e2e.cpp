@@ -17,40 +17,18 @@
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
 #include "protocol/watchdog.h"
+#include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
 
 using namespace klv;
 
 namespace {
 
-// Ports of this test's own; the serial tests open no socket towards them.
-quint16 PortBase() { return static_cast<quint16>(46000 + (QCoreApplication::applicationPid() % 2000) * 3); }
-
 class PanelsE2E : public ::testing::Test {
   protected:
     void SetUp() override {
-        klvsim::SimOptions o;
-        o.serial = true;
-        o.discoveryPort = PortBase();
-        o.macPort = static_cast<quint16>(PortBase() + 1);
-        o.ipPort = static_cast<quint16>(PortBase() + 2);
-        sim = std::make_unique<klvsim::Simulator>(o);
-        QString error;
-        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
-
-        c.Net.BroadcastAddress = "127.255.255.255";
-        c.Net.DiscoveryPort = o.discoveryPort;
-        c.Net.MacPort = o.macPort;
-        c.Net.IpPort = o.ipPort;
-        ComPortMap map;
-        map.Set(3, sim->serialPath().toStdString());
-        serial = std::make_unique<QtSerialChannel>(map, c, lines);
-        udp = std::make_unique<QtUdpChannel>(c.Net);
-        transport = std::make_unique<QtTransport>(*serial, *udp);
-        net = std::make_unique<Tnet>(c, waits, *udp);
-        links = std::make_unique<TLinkSelection>(c, waits, *net, *serial, lines);
-        c.Transport = transport.get();
-        serial->OnLine = [this](std::string_view l) { DispatchReply(c, l); };
+        const std::string error = rig.Start(klv::test::SimWithFreePorts(true, 0));
+        ASSERT_TRUE(error.empty()) << error;
 
         auto* grid = new QGridLayout(&page);
         for (int i = 0; i < kChannelCount; ++i) {
@@ -63,24 +41,16 @@ class PanelsE2E : public ::testing::Test {
     }
 
     // Waits for the read that an operation started to finish.
-    bool Identified(int ms = 4000) {
-        waits.WaitForFlag(ms, c.Flags.ModuleIdentified);
-        return c.Flags.ModuleIdentified;
-    }
+    bool Identified(int ms = 4000) { return rig.Identified(ms); }
     QString Marker(int n) {
         return page.findChild<QLabel*>(QStringLiteral("lblChanged%1").arg(n))->text();
     }
 
-    QtClock clock;
-    TWaits waits{clock};
-    TConfigurator c;
-    TLineAssembler lines;
-    std::unique_ptr<klvsim::Simulator> sim;
-    std::unique_ptr<QtSerialChannel> serial;
-    std::unique_ptr<QtUdpChannel> udp;
-    std::unique_ptr<QtTransport> transport;
-    std::unique_ptr<Tnet> net;
-    std::unique_ptr<TLinkSelection> links;
+    klv::test::SimRig rig;
+    TConfigurator& c = rig.c;
+    TWaits& waits = rig.waits;
+    std::unique_ptr<klvsim::Simulator>& sim = rig.sim;
+    std::unique_ptr<TLinkSelection>& links = rig.links;
     QWidget page;
     std::unique_ptr<TChannelPanels> panels;
 };

@@ -5,6 +5,8 @@ namespace klvsim {
 namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
+} // namespace
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -14,7 +16,6 @@ int HexValue(char c) {
         return c - 'a' + 10;
     return -1;
 }
-} // namespace
 
 std::string EscapeBytes(std::string_view bytes) {
     std::string out;

@@ -9,6 +9,9 @@
 
 namespace klvsim {
 
+// The value of a hexadecimal digit in either case; -1 for any other character.
+int HexValue(char c);
+
 // '\\' -> "\\\\", CR -> "\\r", LF -> "\\n", TAB -> "\\t", other bytes outside
 // 0x20..0x7E -> "\\xNN" (two upper-case hex digits).
 std::string EscapeBytes(std::string_view bytes);

@@ -1,4 +1,5 @@
 #include "tools/klvsim/intel_hex.h"
+#include "tools/klvsim/escape.h"
 
 #include <cstdint>
 #include <vector>
@@ -6,16 +7,6 @@
 namespace klvsim {
 
 namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Byte count, two address bytes, type, checksum.
 constexpr std::size_t kRecordOverhead = 5;
 } // namespace

@@ -1,0 +1,89 @@
+// The link layer of the configurator wired to an in-process klvsim: the real
+// Qt serial and UDP channels, the Qt clock, the UDP channel's routing and the
+// link selection. The module's pseudo-terminal is COM 3; everything network
+// stays on loopback with ports the system hands out, so tests run side by side.
+#pragma once
+
+#include <QCoreApplication>
+#include <QUdpSocket>
+
+#include <memory>
+#include <string>
+
+#include "link/link_selection.h"
+#include "link/qt_channels.h"
+#include "link/qt_clock.h"
+#include "protocol/dispatcher.h"
+#include "tools/klvsim/simulator.h"
+
+namespace klv::test {
+
+// A UDP port that nothing listens on right now.
+inline quint16 FreeUdpPort() {
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+
+// Options for a simulator whose UDP ports the system picks.
+inline klvsim::SimOptions SimWithFreePorts(bool serial, int netModules) {
+    klvsim::SimOptions o;
+    o.serial = serial;
+    o.netModules = netModules;
+    o.discoveryPort = 0;
+    o.macPort = 0;
+    o.ipPort = 0;
+    return o;
+}
+
+struct SimRig {
+    static constexpr int kSimComPort = 3;
+
+    QtClock clock;
+    TWaits waits{clock};
+    TConfigurator c;
+    TLineAssembler lines;
+    std::unique_ptr<klvsim::Simulator> sim;
+    std::unique_ptr<QtSerialChannel> serial;
+    std::unique_ptr<QtUdpChannel> udp;
+    std::unique_ptr<QtTransport> transport;
+    std::unique_ptr<Tnet> net;
+    std::unique_ptr<TLinkSelection> links;
+
+    // Starts the simulator and the link layer against it; an error text, or
+    // empty on success.
+    std::string Start(const klvsim::SimOptions& options) {
+        sim = std::make_unique<klvsim::Simulator>(options);
+        QString error;
+        if (!sim->start(&error))
+            return error.toStdString();
+        auto portOr = [](quint16 p) { return p != 0 ? p : FreeUdpPort(); };
+        c.Net.BroadcastAddress = "127.255.255.255";
+        c.Net.DiscoveryPort = portOr(sim->discoveryPort());
+        c.Net.MacPort = portOr(sim->macPort());
+        c.Net.IpPort = portOr(sim->ipPort());
+        ComPortMap map;
+        if (options.serial)
+            map.Set(kSimComPort, sim->serialPath().toStdString());
+        serial = std::make_unique<QtSerialChannel>(map, c, lines);
+        udp = std::make_unique<QtUdpChannel>(c.Net);
+        transport = std::make_unique<QtTransport>(*serial, *udp);
+        net = std::make_unique<Tnet>(c, waits, *udp);
+        links = std::make_unique<TLinkSelection>(c, waits, *net, *serial, lines);
+        links->ComPortLimit = kSimComPort + 1;
+        c.Transport = transport.get();
+        serial->OnLine = [this](std::string_view l) { DispatchReply(c, l); };
+        udp->OnDatagram = [this](std::string_view d, const std::string& from) {
+            net->udpServerUDPRead(d, from);
+        };
+        return {};
+    }
+
+    // Waits, pumping the real event loop, for the read an operation started.
+    bool Identified(int ms = 4000) {
+        waits.WaitForFlag(ms, c.Flags.ModuleIdentified);
+        return c.Flags.ModuleIdentified;
+    }
+};
+
+} // namespace klv::test
