@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/text.h"
+
 namespace klv {
 
 namespace {
@@ -63,7 +65,8 @@ void RebuildWiringViewCore(TConfigurator& c) {
     const bool user = (kind == 'L' || kind == 'R') && c.Model.UseUserLabels;
     for (int r = 0; r < kTerminalCount; ++r) {
         c.View.lblCon[r] = names[r];
-        const std::string& label = user ? c.Model.WireLabels[r] : c.DefaultWireLabels[r];
+        const std::string label =
+            user ? Latin1ToUtf8(c.Model.WireLabels[r]) : c.DefaultWireLabels[r];
         c.View.sgWireLabel[r] = label;
         c.View.lblWire[r] = label;
     }

@@ -26,6 +26,7 @@
 #include "link/timers.h"
 #include "link/waits.h"
 #include "protocol/sequences.h"
+#include "protocol/text.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
 #include "shell/module_attr.h"
@@ -482,8 +483,15 @@ void TMain::FormClose() {
     if (m_waits)
         m_waits->delayTimer();
 
-    const auto labels =
-        m_ports.ReadWireLabelGrid ? m_ports.ReadWireLabelGrid() : m_c.Model.WireLabels;
+    // The labels kept are what the wiring grid shows, defaults included: a
+    // first close must not store blank labels over the defaults.
+    std::array<std::string, kWireLabelCount> labels;
+    if (m_ports.ReadWireLabelGrid) {
+        labels = m_ports.ReadWireLabelGrid();
+    } else {
+        for (int i = 0; i < kWireLabelCount; ++i)
+            labels[i] = Utf8ToLatin1(m_c.View.sgWireLabel[i]);
+    }
     const auto telegrams =
         m_ports.ReadTelegramGrid ? m_ports.ReadTelegramGrid() : m_c.Model.Telegrams;
     m_c.Model.Telegrams = telegrams;

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "protocol/text.h"
+#include "protocol/wiring_view.h"
 #include "shell/captions.h"
 #include "shell/ini_file.h"
 #include "shell/program.h"
@@ -262,6 +264,32 @@ TEST_F(MainWindowTest, CloseAndRestartRestoresTheWorkingState) {
     EXPECT_EQ(m.Telegrams[7].TelegramCount, 3);
     EXPECT_EQ(m.Telegrams[7].TelegramData[2], 0x5A);
     EXPECT_TRUE(w.Config().IpList.Contains("127.0.0.7"));
+}
+
+TEST_F(MainWindowTest, CloseKeepsWhatTheWiringGridShows) {
+    // No grid reader installed: the labels come from the grid's state, the
+    // defaults on a first run, and edited text keeps its 8-bit form.
+    {
+        auto program = Start();
+        TMain& w = program->Main();
+        const std::string shown = w.Config().View.sgWireLabel[4];
+        ASSERT_FALSE(shown.empty());
+        w.Config().View.sgWireLabel[35] = "Pr\xc3\xbc"
+                                          "fstand";
+        w.close();
+        const TSysFileRec rec = SysFile();
+        EXPECT_EQ(rec.SysFlags & 1, 1);
+        EXPECT_EQ(rec.SavedLabels[4], Utf8ToLatin1(shown));
+        EXPECT_EQ(rec.SavedLabels[35], "Pr\xfc"
+                                       "fstand");
+    }
+    auto program = Start();
+    TConfigurator& c = program->Main().Config();
+    c.Model.Identity.OutputKind = 'L';
+    RebuildWiringViewCore(c);
+    EXPECT_EQ(c.View.sgWireLabel[35], "Pr\xc3\xbc"
+                                      "fstand");
+    EXPECT_FALSE(c.View.sgWireLabel[4].empty());
 }
 
 TEST_F(MainWindowTest, ServiceTabOnlyWithTheDebugSwitch) {
