@@ -86,15 +86,44 @@ std::string SerializeIpList(const KnownIpList& list) {
     return out;
 }
 
-KnownIpList LoadIpListStore(IFileSystem& fs, const std::string& programDir) {
-    if (auto text = fs.ReadAll(PathJoin(programDir, kIpListFileName)))
-        return ParseIpList(*text);
-    return {};
+KnownIpList LoadIpListStore(IFileSystem& fs, const std::string& programDir, std::string* error,
+                            bool* unread) {
+    if (error)
+        error->clear();
+    if (unread)
+        *unread = false;
+    const std::string path = PathJoin(programDir, kIpListFileName);
+    if (!fs.Exists(path))
+        return {};
+    const auto text = fs.ReadAll(path);
+    if (!text) {
+        if (error)
+            *error = UnreadAtStartMessage(path);
+        if (unread)
+            *unread = true;
+        return {};
+    }
+    return ParseIpList(*text);
 }
 
 std::string SaveIpListStore(IFileSystem& fs, const std::string& programDir,
                             const KnownIpList& list) {
     return fs.WriteAtomic(PathJoin(programDir, kIpListFileName), SerializeIpList(list));
+}
+
+std::string MergeIntoIpListStore(IFileSystem& fs, const std::string& programDir,
+                                 const KnownIpList& list) {
+    const std::string path = PathJoin(programDir, kIpListFileName);
+    KnownIpList merged;
+    if (fs.Exists(path)) {
+        const auto text = fs.ReadAll(path);
+        if (!text)
+            return UnreadAtCloseMessage(path);
+        merged = ParseIpList(*text); // its spelling wins for addresses in both
+    }
+    for (const std::string& address : list.Items())
+        merged.Add(address);
+    return fs.WriteAtomic(path, SerializeIpList(merged));
 }
 
 } // namespace klv

@@ -32,6 +32,17 @@ class IFileSystem {
     virtual bool MakePath(const std::string& dir) = 0;
 };
 
+// Reports for a store file that exists but cannot be read (permission denied,
+// I/O error). Such a file may hold the user's data, so it is neither replaced
+// at start-up nor written over at close; the run goes on with defaults in
+// memory. Both texts name the file.
+inline std::string UnreadAtStartMessage(std::string_view path) {
+    return "cannot read " + std::string(path) + "; left unchanged, this run uses defaults";
+}
+inline std::string UnreadAtCloseMessage(std::string_view path) {
+    return "not saved: " + std::string(path) + " could not be read and is left unchanged";
+}
+
 // dir + '/' + name, without doubling a separator that dir already ends with.
 inline std::string PathJoin(std::string_view dir, std::string_view name) {
     std::string out(dir);

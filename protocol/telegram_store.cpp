@@ -29,23 +29,31 @@ std::optional<TTelegramTable> DecodeTelegramTable(std::string_view in) {
     return table;
 }
 
-TTelegramTable LoadTelegramStore(IFileSystem& fs, const std::string& programDir,
-                                 std::string* error) {
+TTelegramTable LoadTelegramStore(IFileSystem& fs, const std::string& programDir, std::string* error,
+                                 bool* unread) {
     if (error)
         error->clear();
+    if (unread)
+        *unread = false;
     const std::string path = PathJoin(programDir, kTelegramStoreName);
     if (fs.Exists(path) && fs.Size(path) == kTelegramTableSize) {
-        if (auto bytes = fs.ReadAll(path)) {
-            if (auto table = DecodeTelegramTable(*bytes))
-                return *table;
-        } else if (error) {
-            *error = "cannot read " + path;
+        const auto bytes = fs.ReadAll(path);
+        if (!bytes) {
+            // The user's telegrams may be in there: zeros over them would
+            // lose them for good.
+            if (error)
+                *error = UnreadAtStartMessage(path);
+            if (unread)
+                *unread = true;
+            return TTelegramTable{};
         }
+        if (auto table = DecodeTelegramTable(*bytes))
+            return *table;
     }
     const TTelegramTable table{};
     const std::string written = fs.WriteAtomic(path, EncodeTelegramTable(table));
-    if (error && !written.empty())
-        *error = error->empty() ? written : *error + "; " + written;
+    if (error)
+        *error = written;
     return table;
 }
 

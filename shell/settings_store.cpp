@@ -13,7 +13,7 @@ std::int32_t LoadLangIndex(IFileSystem& fs, const std::string& programDir,
         const auto text = fs.ReadAll(path);
         if (!text) {
             if (error)
-                *error = "cannot read " + path;
+                *error = UnreadAtStartMessage(path);
             return sysfileLangIndex;
         }
         return IniFile::Parse(*text).ReadInteger(kSettingsSectionCreate, kKeyLangIndex, 0);
@@ -37,7 +37,7 @@ std::string SaveLanguageAtClose(IFileSystem& fs, const std::string& programDir,
         return {};
     const auto text = fs.ReadAll(path);
     if (!text) // writing now would lose the keys of the firmware loader
-        return "cannot read " + path;
+        return UnreadAtCloseMessage(path);
     IniFile ini = IniFile::Parse(*text);
     ini.WriteInteger(kSettingsSectionClose, kKeyLangIndex, langIndex);
     ini.WriteString(kSettingsSectionClose, kKeyLangId, LangIdFor(langIndex));
@@ -64,8 +64,8 @@ std::string WriteLoaderKeys(IFileSystem& fs, const std::string& programDir,
     IniFile ini;
     if (fs.Exists(path)) {
         const auto text = fs.ReadAll(path);
-        if (!text)
-            return "cannot read " + path;
+        if (!text) // writing now would lose the language and any other key
+            return UnreadAtCloseMessage(path);
         ini = IniFile::Parse(*text);
     }
     ini.WriteString(kSettingsSectionLoader, kKeyLoaderFile, keys.File);

@@ -92,24 +92,33 @@ void StoreIntoSysFile(TSysFileRec& rec, const TChannelBlock& channels,
     rec.SysFlags = static_cast<std::uint16_t>(rec.SysFlags | kSysFlagUseUserLabels);
 }
 
-TSysFileRec LoadSysFileStore(IFileSystem& fs, const std::string& programDir, std::string* error) {
+TSysFileRec LoadSysFileStore(IFileSystem& fs, const std::string& programDir, std::string* error,
+                             bool* unread) {
     if (error)
         error->clear();
+    if (unread)
+        *unread = false;
     const std::string path = PathJoin(programDir, kSysFileName);
     if (fs.Exists(path) && fs.Size(path) == kSysFileSize) {
-        if (auto bytes = fs.ReadAll(path)) {
-            // The size may have changed since it was asked for; the decoder
-            // checks it again.
-            if (auto rec = DecodeSysFile(*bytes))
-                return *rec;
-        } else if (error) {
-            *error = "cannot read " + path;
+        const auto bytes = fs.ReadAll(path);
+        if (!bytes) {
+            // The file may well hold the user's settings: writing the defaults
+            // over it would lose them for good.
+            if (error)
+                *error = UnreadAtStartMessage(path);
+            if (unread)
+                *unread = true;
+            return DefaultSysFileRec();
         }
+        // The size may have changed since it was asked for; the decoder
+        // checks it again.
+        if (auto rec = DecodeSysFile(*bytes))
+            return *rec;
     }
     const TSysFileRec rec = DefaultSysFileRec();
-    std::string written = fs.WriteAtomic(path, EncodeSysFile(rec));
-    if (error && !written.empty())
-        *error = error->empty() ? written : *error + "; " + written;
+    const std::string written = fs.WriteAtomic(path, EncodeSysFile(rec));
+    if (error)
+        *error = written;
     return rec;
 }
 

@@ -75,10 +75,13 @@ void StoreIntoSysFile(TSysFileRec& rec, const TChannelBlock& channels,
 
 // Start-up: the record of sysfile.cfg in programDir when that file is exactly
 // kSysFileSize bytes; otherwise the default record, also written as a new
-// sysfile.cfg. A read or write failure still yields a usable record; its text
-// goes to *error when given (empty otherwise).
+// sysfile.cfg. A file of the right size that cannot be read is not replaced:
+// the default record is used without writing it, and *unread (when given)
+// becomes true so that the close leaves the file alone too. Read and write
+// failures yield a usable record all the same; their text goes to *error when
+// given (empty otherwise).
 TSysFileRec LoadSysFileStore(IFileSystem& fs, const std::string& programDir,
-                             std::string* error = nullptr);
+                             std::string* error = nullptr, bool* unread = nullptr);
 // Close: sysfile.cfg written anew. Returns the error text, empty on success.
 std::string SaveSysFileStore(IFileSystem& fs, const std::string& programDir,
                              const TSysFileRec& rec);

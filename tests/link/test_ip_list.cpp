@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #include <string>
@@ -102,6 +103,61 @@ TEST(IpListStore, LoadSortsAgainAndSaveWritesCrLfAlsoWhenEmpty) {
 
     EXPECT_EQ(SaveIpListStore(fs, "/prog", KnownIpList{}), "");
     EXPECT_EQ(fs.files["/prog/iplist.txt"], "");
+}
+
+TEST(IpListStore, UnreadableFileGivesAnEmptyListReportedAndMarked) {
+    MemoryFileSystem fs;
+    fs.files["/prog/iplist.txt"] = "10.0.0.1\r\n";
+    fs.unreadable.insert("/prog/iplist.txt");
+    std::string error;
+    bool unread = false;
+    EXPECT_TRUE(LoadIpListStore(fs, "/prog", &error, &unread).Empty());
+    EXPECT_TRUE(unread);
+    EXPECT_NE(error.find("/prog/iplist.txt"), std::string::npos) << error;
+    EXPECT_EQ(fs.WritesTo("/prog/iplist.txt"), 0);
+
+    fs.files.clear(); // an absent file is no error
+    error = "x";
+    EXPECT_TRUE(LoadIpListStore(fs, "/prog", &error, &unread).Empty());
+    EXPECT_FALSE(unread);
+    EXPECT_EQ(error, "");
+}
+
+// The close after an unreadable start: the file's addresses are never lost.
+TEST(IpListStore, MergeKeepsTheFilesAddressesOrLeavesTheFileAlone) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored; // nullopt: gone by now
+        bool unreadable;
+        std::optional<std::string> after; // nullopt: not written
+    };
+    const Case cases[] = {
+        {"still unreadable", "10.0.0.1\r\n", true, std::nullopt},
+        {"readable now", "192.168.0.3\r\nB.local\r\n", false,
+         "127.0.0.9\r\n192.168.0.3\r\nB.local\r\n"},
+        {"gone", std::nullopt, false, "127.0.0.9\r\nb.LOCAL\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MemoryFileSystem fs;
+        const std::string path = "/prog/iplist.txt";
+        if (k.stored)
+            fs.files[path] = *k.stored;
+        if (k.unreadable)
+            fs.unreadable.insert(path);
+        KnownIpList run;
+        run.Add("b.LOCAL"); // the same address as the file's, in other case
+        run.Add("127.0.0.9");
+        const std::string error = MergeIntoIpListStore(fs, "/prog", run);
+        if (k.after) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(fs.files.at(path), *k.after);
+        } else {
+            EXPECT_NE(error.find(path), std::string::npos) << error;
+            EXPECT_EQ(fs.WritesTo(path), 0);
+            EXPECT_EQ(fs.files.at(path), *k.stored);
+        }
+    }
 }
 
 TEST(IpListStore, FailedSaveKeepsTheOldFile) {

@@ -98,6 +98,31 @@ TEST(TelegramStore, WrongSizesGiveTheZeroTableAndAreReplaced) {
     }
 }
 
+// Only a file of the right size may hold the user's telegrams: that one is
+// left as it is when it cannot be read; any other size is replaced as usual.
+TEST(TelegramStore, UnreadableFileIsKeptOnlyWhenItHasTheRightSize) {
+    struct Case {
+        std::size_t size;
+        bool kept;
+    };
+    for (const Case& k : {Case{152, true}, Case{153, false}, Case{0, false}}) {
+        SCOPED_TRACE(k.size);
+        MemoryFileSystem fs;
+        const Bytes stored(k.size, '\x03');
+        fs.files[kPath] = stored;
+        fs.unreadable.insert(kPath);
+        std::string error;
+        bool unread = !k.kept;
+        EXPECT_EQ(LoadTelegramStore(fs, kDir, &error, &unread), TTelegramTable{});
+        EXPECT_EQ(unread, k.kept);
+        EXPECT_EQ(fs.files[kPath], k.kept ? stored : std::string(152, '\0'));
+        if (k.kept)
+            EXPECT_NE(error.find(kPath), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+    }
+}
+
 TEST(TelegramStore, SaveReplacesTheFileAndAFailedSaveKeepsTheOldOne) {
     MemoryFileSystem fs;
     EXPECT_EQ(SaveTelegramStore(fs, kDir, GoldenTable()), "");

@@ -250,6 +250,31 @@ TEST(SysFileStore, FailedDefaultWriteStillGivesTheDefaultAndKeepsTheOldFile) {
     EXPECT_EQ(fs.files[kPath], std::string(901, '\x07'));
 }
 
+// Only a file of the right size may hold the user's record: that one is left
+// as it is when it cannot be read; any other size is replaced as usual.
+TEST(SysFileStore, UnreadableFileIsKeptOnlyWhenItHasTheRightSize) {
+    struct Case {
+        std::size_t size;
+        bool kept;
+    };
+    for (const Case& k : {Case{902, true}, Case{901, false}, Case{0, false}}) {
+        SCOPED_TRACE(k.size);
+        MemoryFileSystem fs;
+        const Bytes stored(k.size, '\x03');
+        fs.files[kPath] = stored;
+        fs.unreadable.insert(kPath);
+        std::string error;
+        bool unread = !k.kept;
+        EXPECT_EQ(LoadSysFileStore(fs, kDir, &error, &unread), DefaultSysFileRec());
+        EXPECT_EQ(unread, k.kept);
+        EXPECT_EQ(fs.files[kPath], k.kept ? stored : DefaultBytesByHand());
+        if (k.kept)
+            EXPECT_NE(error.find(kPath), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+    }
+}
+
 TEST(SysFileStore, SaveWritesTheRecordAndAFailedSaveKeepsTheOldFile) {
     MemoryFileSystem fs;
     EXPECT_EQ(SaveSysFileStore(fs, kDir, GoldenRec()), "");
