@@ -55,24 +55,25 @@ void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigura
     CreateProgramFolders(fs, ws.Folders);
 
     std::string error;
-    ws.Sys = LoadSysFileStore(fs, programDir, &error);
+    ws.Sys = LoadSysFileStore(fs, programDir, &error, &ws.SysFileUnread);
     Collect(errors, error);
     TakeOverSysFile(ws.Sys, c.Model);
 
     ws.Sys.LangIndex = LoadLangIndex(fs, programDir, ws.Sys.LangIndex, &error);
     Collect(errors, error);
 
-    c.Model.Telegrams = LoadTelegramStore(fs, programDir, &error);
+    c.Model.Telegrams = LoadTelegramStore(fs, programDir, &error, &ws.TelegramsUnread);
     Collect(errors, error);
 
-    c.IpList = LoadIpListStore(fs, programDir);
+    c.IpList = LoadIpListStore(fs, programDir, &error, &ws.IpListUnread);
+    Collect(errors, error);
 
     const std::string memo = PathJoin(programDir, kMemoFileName);
     if (fs.Exists(memo)) {
         if (auto text = fs.ReadAll(memo))
             c.Model.Description = Latin1ToUtf8(*text);
         else
-            errors.push_back("cannot read " + memo);
+            errors.push_back(UnreadAtStartMessage(memo));
     }
 }
 
@@ -110,10 +111,17 @@ void SaveWorkingState(IFileSystem& fs, TWorkingState& ws, const KnownIpList& ipL
                       const std::array<std::string, kWireLabelCount>& gridLabels,
                       const TTelegramTable& telegrams, std::vector<std::string>& errors) {
     const std::string& dir = ws.Folders.ProgramDir;
-    Collect(errors, SaveIpListStore(fs, dir, ipList));
+    Collect(errors, ws.IpListUnread ? MergeIntoIpListStore(fs, dir, ipList)
+                                    : SaveIpListStore(fs, dir, ipList));
     StoreIntoSysFile(ws.Sys, channels, gridLabels);
-    Collect(errors, SaveSysFileStore(fs, dir, ws.Sys));
-    Collect(errors, SaveTelegramStore(fs, dir, telegrams));
+    if (ws.SysFileUnread)
+        errors.push_back(UnreadAtCloseMessage(PathJoin(dir, kSysFileName)));
+    else
+        Collect(errors, SaveSysFileStore(fs, dir, ws.Sys));
+    if (ws.TelegramsUnread)
+        errors.push_back(UnreadAtCloseMessage(PathJoin(dir, kTelegramStoreName)));
+    else
+        Collect(errors, SaveTelegramStore(fs, dir, telegrams));
     Collect(errors, SaveLanguageAtClose(fs, dir, ws.Sys.LangIndex));
 }
 

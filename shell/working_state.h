@@ -30,35 +30,48 @@ struct TWorkingState {
     // writes the record back with the channels and labels of that moment.
     TSysFileRec Sys = DefaultSysFileRec();
 
+    // Stores that existed at start-up but could not be read. They were left
+    // as they are and the run began with defaults, so the close must not
+    // write that state over what they may still hold.
+    bool SysFileUnread = false;
+    bool TelegramsUnread = false;
+    bool IpListUnread = false;
+
     std::int32_t LangIndex() const { return Sys.LangIndex; }
 };
 
-// FormCreate steps 2 and 5: the run-time state of a fresh start; the
-// network tabs hidden and the network log off.
+// Window creation: the run-time state of a fresh start; the network tabs
+// hidden and the network log off.
 void ResetRunState(TConfigurator& c);
 
-// FormCreate steps 9 to 13: folders, sysfile.cfg, settings.ini, emsg.bin,
-// iplist.txt (into c.IpList), memotxt.txt. Missing or wrongly sized stores are replaced as
-// the stores define; read and write failures are appended to errors, and
+// Window creation: folders, sysfile.cfg, settings.ini, emsg.bin, iplist.txt
+// (into c.IpList), memotxt.txt. Missing or wrongly sized stores are replaced
+// as the stores define. A store that exists but cannot be read is left
+// unchanged and marked in ws, so that the close leaves it alone as well.
+// Read and write failures are appended to errors, each naming its file, and
 // start-up goes on with defaults.
 void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigurator& c,
                       TWorkingState& ws, std::vector<std::string>& errors);
 
-// FormCreate steps 16 (the plain-data part) to 18: channel panels and the
+// End of window creation, the plain-data part: channel panels and the
 // module-type view refreshed, the baseline committed, the service list
 // cleared.
 void FinishCreateState(TConfigurator& c);
 
-// FormShow step 4: without a COM port the link is closed and LastComPort 0.
+// First display, after the link scan: without a COM port the link is closed
+// and LastComPort 0.
 void ApplyComListAtShow(TConfigurator& c, TWorkingState& ws, bool comListEmpty);
 
-// FormShow steps 6 to 9: caption, "no connection" status, interface version,
+// First display: caption, "no connection" status, interface version,
 // feature flags, changed state, channel panels, watchdog display.
 void ShowInitialState(TConfigurator& c);
 
-// FormClose steps 3 to 7. gridLabels are the 8-bit texts of the wiring label
-// grid; telegrams the table taken from the telegram grid. Every store is
-// attempted even when an earlier one fails; failures are appended to errors.
+// Close: iplist.txt, sysfile.cfg, emsg.bin and the language in settings.ini.
+// gridLabels are the 8-bit texts of the wiring label grid; telegrams the table
+// taken from the telegram grid. Every store is attempted even when an earlier
+// one fails; failures are appended to errors. sysfile.cfg and emsg.bin that
+// could not be read at start-up are not written; iplist.txt in that case only
+// gets the run's addresses added, and only when it can be read by now.
 void SaveWorkingState(IFileSystem& fs, TWorkingState& ws, const KnownIpList& ipList,
                       const TChannelBlock& channels,
                       const std::array<std::string, kWireLabelCount>& gridLabels,
