@@ -1,18 +1,33 @@
 // Draws the main window offscreen with a module read, for the README: starts
-// klvsim in-process (a serial module on a pseudo-terminal), opens it as COM 3
-// through the link menu, waits for the read and saves a picture of the tab
-// "Konfiguration". Nothing goes on a network.
+// klvsim in-process (a serial module on a pseudo-terminal), maps it to COM 3,
+// opens that link directly (as choosing the COM 3 menu entry does), waits for
+// the read and saves a picture of the tab "Konfiguration". No discovery is
+// sent, and the network settings are pinned to the loopback broadcast address
+// and to free loopback ports, so nothing could leave 127.0.0.0/8 anyway.
 //
 //   klv_screenshot OUT.png
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 #include <cstdio>
+#include <string>
 
 #include "shell/program.h"
 #include "tools/klvsim/simulator.h"
+
+namespace {
+
+// A UDP port on loopback that nothing listens on right now.
+std::string FreeLoopbackPort() {
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return std::to_string(s.localPort());
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,9 +40,11 @@ int main(int argc, char** argv) {
     o.serialState = klvsim::DefaultSerialModule();
     // A configured module, so that the panels show something to read.
     auto& ch = o.serialState->channels;
-    ch[0].Func() = klv::cfOnDelay, ch[0].InputMask() = 0x01, ch[0].T1Value() = 15, ch[0].T1Base() = klv::tb100ms;
+    ch[0].Func() = klv::cfOnDelay, ch[0].InputMask() = 0x01, ch[0].T1Value() = 15,
+    ch[0].T1Base() = klv::tb100ms;
     ch[1].Func() = klv::cfPulsePause, ch[1].T1Value() = 2, ch[1].T2Value() = 8;
-    ch[2].Func() = klv::cfOffDelay, ch[2].InputMask() = 0x06, ch[2].T1Value() = 30, ch[2].T1Base() = klv::tbMin;
+    ch[2].Func() = klv::cfOffDelay, ch[2].InputMask() = 0x06, ch[2].T1Value() = 30,
+    ch[2].T1Base() = klv::tbMin;
     ch[3].Func() = klv::cfDirect, ch[3].InputMask() = 0x08, ch[3].Negate() = 255;
     ch[5].Func() = klv::cfRemote, ch[5].InputMask() = 0x20;
     o.serialState->name = "Halle 2 Tor";
@@ -39,16 +56,21 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     const auto options = klv::ParseShellOptions(
-        {"--data-dir", dir.path().toStdString(), "--com", "3=" + sim.serialPath().toStdString()},
+        {"--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
+         "--discovery-port", FreeLoopbackPort(), "--mac-port", FreeLoopbackPort(), "--ip-port",
+         FreeLoopbackPort(), "--com", "3=" + sim.serialPath().toStdString()},
         nullptr);
+    if (!options.Errors.empty()) {
+        std::fprintf(stderr, "klv_screenshot: %s\n", options.Errors.front().c_str());
+        return 1;
+    }
     klv::TShellPorts ports;
     ports.ShowMessage = [](const QString&, bool) {};
-    // The picture needs the serial module only: COM ports are listed, no
-    // discovery is sent.
+    // The picture needs the serial module only: the link scan (COM probe and
+    // discovery) is left out and COM 3 is opened directly below.
     ports.ScanLinks = [](klv::TMain&) {};
     klv::TProgram program(options, ports);
     program.Main().show();
-    program.Links().Links().ComPortLimit = 3;
     program.Main().Handle([&] { program.Links().Links().OpenSerialLink(3); });
     auto& c = program.Main().Config();
     program.Waits().WaitForFlag(5000, c.Flags.ModuleIdentified);
