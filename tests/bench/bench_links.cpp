@@ -1,12 +1,17 @@
-// Figures for the links: the probe of COM 1 to 128 as the link scan runs it,
-// and the round trip of a read (Q until S) against klvsim over a real
-// pseudo-terminal and loopback UDP, with the configurator's own share (time
-// spent in its reply handling) beside the whole.
+// Figures for the links: the probe of COM 1 to 128 as the link scan runs it
+// (goal: under 50 ms), also with user COM entries that point at devices whose
+// blocking open would never return (FIFOs without a writer), and the round
+// trip of a read (Q until S) against klvsim over a real pseudo-terminal and
+// loopback UDP, with the configurator's own share (time spent in its reply
+// handling) beside the whole.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "link/link_selection.h"
@@ -25,22 +30,51 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-void BenchComProbe(int runs) {
+// One probe of COM 1 to 128 over the devices found plus the user entries
+// (as --com gives them); returns the milliseconds and counts the ports found.
+double ProbeOnce(const std::string& userEntries, int& found) {
+    QElapsedTimer t;
+    t.start();
+    TConfigurator c;
+    TLineAssembler lines;
+    ComPortMap map = ScanComPortDevices();
+    if (const std::string error = map.AddUserEntries(userEntries); !error.empty())
+        std::printf("COM entries not taken: %s\n", error.c_str());
+    QtSerialChannel serial(map, c, lines);
+    found = 0;
+    for (int n = 1; n <= kMaxComPort; ++n)
+        found += serial.ComPortExists(ComPortName(n)) ? 1 : 0;
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+void BenchComProbe(const char* what, const std::string& userEntries, int runs) {
     std::vector<double> ms;
     int found = 0;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        TConfigurator c;
-        TLineAssembler lines;
-        QtSerialChannel serial(ScanComPortDevices(), c, lines);
-        found = 0;
-        for (int n = 1; n <= kMaxComPort; ++n)
-            found += serial.ComPortExists(ComPortName(n)) ? 1 : 0;
-        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    std::printf("COM probe 1..128: median %.2f ms over %d runs (%d ports found; goal < 50 ms)\n",
-                Median(ms), runs, found);
+    for (int r = 0; r < runs; ++r)
+        ms.push_back(ProbeOnce(userEntries, found));
+    std::printf("COM probe 1..128, %s: median %.2f ms, max %.2f ms over %d runs (%d ports found; "
+                "goal < 50 ms)\n",
+                what, Median(ms), *std::max_element(ms.begin(), ms.end()), runs, found);
+}
+
+// User COM entries that point at FIFOs nobody writes to: a blocking
+// read-only open of such a path waits for a writer for ever, so the probe
+// only stays bounded because it opens without blocking.
+void BenchComProbeWithHangingDevices(int runs) {
+    QTemporaryDir dir;
+    // "N=PATH" for COM n on a new FIFO of its own.
+    auto fifoEntry = [&](int n) {
+        const std::string path = dir.filePath(QStringLiteral("com%1.fifo").arg(n)).toStdString();
+        if (::mkfifo(path.c_str(), 0600) != 0)
+            std::printf("cannot create the FIFO %s\n", path.c_str());
+        return std::to_string(n) + "=" + path;
+    };
+    BenchComProbe("COM 5 a FIFO without writer", fifoEntry(5), runs);
+    std::string all;
+    for (int n = 1; n <= kMaxComPort; ++n)
+        all += (n == 1 ? "" : ",") +
+               (n == 5 ? "5=" + dir.filePath("com5.fifo").toStdString() : fifoEntry(n));
+    BenchComProbe("all 128 FIFOs without writer", all, runs);
 }
 
 void BenchRead(bool serialLink, int runs) {
@@ -121,7 +155,8 @@ void BenchRead(bool serialLink, int runs) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    BenchComProbe(10);
+    BenchComProbe("devices found", {}, 10);
+    BenchComProbeWithHangingDevices(10);
     BenchRead(true, 20);
     BenchRead(false, 20);
     return 0;
