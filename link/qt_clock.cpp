@@ -53,10 +53,14 @@ bool QtClock::TimerActive(TimerId id) const {
 }
 
 void QtClock::PumpOnce() {
+    if (m_beforePump)
+        m_beforePump();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void QtClock::PumpPending() {
+    if (m_beforePump)
+        m_beforePump();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -36,11 +36,16 @@ class QtClock final : public IClock {
     // state the handler changed.
     void SetAfterTimer(std::function<void()> afterTimer) { m_afterTimer = std::move(afterTimer); }
 
+    // Called before every pump, so that what a sequence changed (a status
+    // text, the busy cursor) is on the screen while it waits.
+    void SetBeforePump(std::function<void()> beforePump) { m_beforePump = std::move(beforePump); }
+
   private:
     QTimer* Find(TimerId id) const;
 
     std::map<TimerId, std::unique_ptr<QTimer>> m_timers;
     std::function<void()> m_afterTimer;
+    std::function<void()> m_beforePump;
     QElapsedTimer m_elapsed;
     TimerId m_nextId = 1;
 };

@@ -22,7 +22,9 @@ constexpr std::size_t kModelEnd = 2 + kModelTextMaxLen;
 constexpr std::size_t kInterfaceVersionLength = 5;
 
 // The character at pos, or 0 when the line is shorter.
-char At(std::string_view s, std::size_t pos) { return pos < s.size() ? s[pos] : '\0'; }
+char At(std::string_view s, std::size_t pos) {
+    return pos < s.size() ? s[pos] : '\0';
+}
 
 std::string_view Slice(std::string_view s, std::size_t from, std::size_t to) {
     if (from >= s.size())
@@ -266,6 +268,11 @@ void HandleNetworkReply(TConfigurator& c, std::string_view line) {
         return;
     }
     DispatchReply(c, line);
+}
+
+void lblModulSerialClick(TConfigurator& c) {
+    if (const auto menu = MacToMenuText(c.Link.MacText))
+        c.View.Caption = *menu;
 }
 
 } // namespace klv

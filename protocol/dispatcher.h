@@ -24,4 +24,9 @@ void DispatchReply(TConfigurator& c, std::string_view line);
 // A datagram of the current MAC or IP link, its MAC prefix already removed.
 void HandleNetworkReply(TConfigurator& c, std::string_view line);
 
+// A click on the module number shows the MAC address of the current MAC link
+// in the caption, in its menu form; the next U reply sets the caption again.
+// Without a MAC address to show, the caption stays.
+void lblModulSerialClick(TConfigurator& c);
+
 } // namespace klv

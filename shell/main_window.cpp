@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@
 
 #include "link/timers.h"
 #include "link/waits.h"
+#include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
 #include "protocol/text.h"
 #include "shell/captions.h"
@@ -34,6 +36,35 @@
 namespace klv {
 
 namespace {
+
+// Makes a plain widget report a left click, for the labels that act on one.
+class TClickFilter final : public QObject {
+  public:
+    TClickFilter(QWidget* target, std::function<void()> onClick)
+        : QObject(target), m_onClick(std::move(onClick)) {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (mouse->button() == Qt::LeftButton &&
+                widget->rect().contains(mouse->position().toPoint()))
+                m_onClick();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_onClick;
+};
+
+void OnClick(QWidget* target, std::function<void()> onClick) {
+    new TClickFilter(target, std::move(onClick));
+}
 
 constexpr int kClientWidth = 782;
 constexpr int kClientHeight = 536;
@@ -119,7 +150,6 @@ TMain::TMain(const TShellOptions& options, TShellPorts ports, QWidget* parent)
     // A fixed window with the system menu (and its close entry) only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
 
     m_c.Tr = &m_lang;
     m_c.Hooks = m_hooks.get();
@@ -141,10 +171,12 @@ TMain::TMain(const TShellOptions& options, TShellPorts ports, QWidget* parent)
     m_channelPanels = std::make_unique<TChannelPanels>(m_c, m_pcConfig->widget(0), handle);
     m_watchdogUi = std::make_unique<TWatchdogUi>(m_c, m_btnWD, m_mnSetWD, handle, this);
 
+    Handle([this] { FormCreate(); });
+    // The fixed size is that of the client area, below the menu bar, whose
+    // height is known once its captions are set.
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-
-    Handle([this] { FormCreate(); });
 }
 
 TMain::~TMain() {
@@ -305,6 +337,7 @@ void TMain::BuildBottomPanel(QWidget* bottom) {
     m_lblModulID = Named(new QLabel, "lblModulID");
     m_lblModulSerial = Named(new QLabel, "lblModulSerial");
     m_lblModulSerial->setMinimumWidth(260);
+    OnClick(m_lblModulSerial, [this] { Handle([this] { lblModulSerialClick(m_c); }); });
     auto* nameLabel = Named(new QLabel, "lblModulName");
     Tag(nameLabel, "Freier Modulname");
     m_edModulCustomID = Named(new QLineEdit, "edModulCustomID");
@@ -639,8 +672,15 @@ void TMain::RenderLinkMenus() {
     using Entry = TMainWindowState::LinkMenuEntry;
     auto render = [this](QMenu* menu, const std::vector<Entry>& entries,
                          std::vector<Entry>& shown) {
-        if (entries == shown)
+        if (entries == shown) {
+            // Qt ticks a chosen entry at once; a choice that failed must
+            // lose that tick again, so the ticks always follow the state.
+            const auto actions = menu->actions();
+            for (qsizetype i = 0; i < actions.size() && i < qsizetype(entries.size()); ++i)
+                if (actions[i]->isChecked() != entries[size_t(i)].Checked)
+                    actions[i]->setChecked(entries[size_t(i)].Checked);
             return;
+        }
         for (QAction* a : menu->actions()) {
             m_linkGroup->removeAction(a);
             menu->removeAction(a);
@@ -687,6 +727,10 @@ void TMain::Render() {
 
     SetTabVisible(m_pcConfig, "tsEther", v.tsEtherVisible);
     SetTabVisible(m_pcConfig, "tsEthList", v.tsEthListVisible);
+    // A tab chosen by a handler (the channel tab after opening a COM port,
+    // the network tab for an IP link) is brought to the front.
+    if (m_pcConfig->currentIndex() != v.ActiveTab && m_pcConfig->isTabVisible(v.ActiveTab))
+        m_pcConfig->setCurrentIndex(v.ActiveTab);
     m_mnScoutBox->setVisible(v.mnScoutBoxVisible);
     RenderLinkMenus();
     m_mnCfgSave->setEnabled(v.mnCfgSaveEnabled);

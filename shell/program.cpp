@@ -13,10 +13,13 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     m_links = std::make_unique<TLinkUi>(*m_main, *m_waits, std::move(comPorts));
     // A timer tick changes the state like any other event: render it.
     m_clock.SetAfterTimer([this] { m_main->Render(); });
+    // A sequence waiting in the event loop shows what it has set so far.
+    m_clock.SetBeforePump([this] { m_main->Render(); });
 }
 
 TProgram::~TProgram() {
     m_clock.SetAfterTimer({});
+    m_clock.SetBeforePump({});
     m_links.reset();
     m_tim.reset();
     m_waits.reset();

@@ -30,8 +30,8 @@ namespace {
 
 // Captions and hints carry their German id, so that the window's language
 // switch sets them again.
-template <typename W> W* Tagged(W* w, const char* name, const char* id = nullptr,
-                                const char* hint = nullptr) {
+template <typename W>
+W* Tagged(W* w, const char* name, const char* id = nullptr, const char* hint = nullptr) {
     w->setObjectName(QString::fromUtf8(name));
     if (id)
         w->setProperty("klvText", QString::fromUtf8(id));
@@ -47,23 +47,24 @@ struct FieldRange {
 constexpr std::array<FieldRange, 4> kAddressRanges{{{1, 254}, {0, 254}, {0, 254}, {1, 254}}};
 
 class QtProcessStarter final : public IProcessStarter {
-public:
+  public:
     bool FileExists(const std::string& path) override {
         return QFileInfo::exists(QString::fromStdString(path));
     }
     bool Start(const std::string& program, const std::string& dir) override {
-        return QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(dir));
+        return QProcess::startDetached(QString::fromStdString(program), {},
+                                       QString::fromStdString(dir));
     }
 };
 
 class QtMessageBox final : public IMessageBox {
-public:
+  public:
     explicit QtMessageBox(QWidget* parent) : m_parent(parent) {}
     void Error(const std::string& text) override {
         QMessageBox::warning(m_parent, QStringLiteral("KLV"), QString::fromStdString(text));
     }
 
-private:
+  private:
     QWidget* m_parent;
 };
 
@@ -119,7 +120,9 @@ TLinkUi::TLinkUi(TMain& main, TWaits& waits, ComPortMap comPorts) : m_main(main)
             m_links->mnComClick(e);
         };
 
-    auto action = [&main](const char* name) { return main.findChild<QAction*>(QString::fromUtf8(name)); };
+    auto action = [&main](const char* name) {
+        return main.findChild<QAction*>(QString::fromUtf8(name));
+    };
     if (QAction* a = action("mnGetLinks"))
         connect(a, &QAction::triggered, this,
                 [this] { m_main.Handle([this] { m_links->mnGetLinksClick(VersionText()); }); });
@@ -127,7 +130,8 @@ TLinkUi::TLinkUi(TMain& main, TWaits& waits, ComPortMap comPorts) : m_main(main)
         connect(a, &QAction::triggered, this,
                 [this] { m_main.Handle([this] { m_links->mnNetworkClick(); }); });
     if (QAction* a = action("mnClear"))
-        connect(a, &QAction::triggered, this, [this] { m_main.Handle([this] { mnClearClick(); }); });
+        connect(a, &QAction::triggered, this,
+                [this] { m_main.Handle([this] { mnClearClick(); }); });
     if (QAction* a = action("mnScoutBox"))
         connect(a, &QAction::triggered, this, [this] {
             m_main.Handle([this] {
@@ -139,6 +143,9 @@ TLinkUi::TLinkUi(TMain& main, TWaits& waits, ComPortMap comPorts) : m_main(main)
 
     BuildEtherTab();
     BuildEthListTab();
+    // The tabs are built after the window translated its components: give
+    // their captions the current language now.
+    main.TranslateComponents();
     main.AddRenderer([this] { Render(); });
 }
 
@@ -259,7 +266,9 @@ void TLinkUi::btnUDPConClick() {
     m_links->btnUDPConClick(f);
 }
 
-void TLinkUi::mnClearClick() { ClearModule(m_main.Config(), m_waits, *m_resetDialog); }
+void TLinkUi::mnClearClick() {
+    ClearModule(m_main.Config(), m_waits, *m_resetDialog);
+}
 
 void TLinkUi::Render() {
     const TMainWindowState& v = m_main.Config().View;

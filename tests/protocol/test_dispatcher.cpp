@@ -10,7 +10,7 @@ using namespace klv;
 namespace {
 
 class Dispatcher : public ::testing::Test {
-protected:
+  protected:
     TConfigurator c;
 
     void SetUp() override {
@@ -36,11 +36,9 @@ TEST_F(Dispatcher, VersionReplies) {
         bool watchdog;
     };
     const Case cases[] = {
-        {"V1.10", "V 1.10", 110, true},
-        {"V2.5", "V 2.5", 205, true},
-        {"V3", "V 3", 0, false},
-        {"V1.9", "V 1.9", 109, false},
-        {"V1.1234", "V 1.1234", 223, true}, // at most three minor digits count
+        {"V1.10", "V 1.10", 110, true}, {"V2.5", "V 2.5", 205, true},       {"V3", "V 3", 0, false},
+        {"V1.9", "V 1.9", 109, false},  {"V1.1234", "V 1.1234", 223, true}, // at most three minor
+                                                                            // digits count
     };
     for (const auto& k : cases) {
         c.Model.Watchdog.WatchdogTime = 30;
@@ -73,7 +71,7 @@ TEST_F(Dispatcher, WatchdogReplies) {
         bool ping;
     };
     const Case cases[] = {
-        {"D@@", 0, 0, false},     {"DAI", 25, 0, false},   {"DAIHA", 25, 0x81, false},
+        {"D@@", 0, 0, false},       {"DAI", 25, 0, false},       {"DAIHA", 25, 0x81, false},
         {"DAIHAP", 25, 0x81, true}, {"DAIHAX", 25, 0x81, false}, {"DAIHAPP", 25, 0x81, false},
     };
     for (const auto& k : cases) {
@@ -254,6 +252,22 @@ TEST_F(Dispatcher, CaptionAndModuleNumberFollowTheLink) {
     }
 }
 
+TEST_F(Dispatcher, ModuleNumberClickShowsTheMacUntilTheNextIdentity) {
+    c.Link.LinkKind = lkMac;
+    c.Link.MacText = "002.000.000.001.002.171";
+    Reply("ULKE-20");
+    const std::string identified = c.View.Caption;
+    lblModulSerialClick(c);
+    EXPECT_EQ(c.View.Caption, "02-00-00-01-02-AB");
+    Reply("ULKE-20");
+    EXPECT_EQ(c.View.Caption, identified);
+
+    // Nothing to show: the caption stays.
+    c.Link.MacText.clear();
+    lblModulSerialClick(c);
+    EXPECT_EQ(c.View.Caption, identified);
+}
+
 TEST_F(Dispatcher, InputAndOutputLeds) {
     Reply("IAA");
     const std::array<bool, 8> i04{true, false, false, false, true, false, false, false};
@@ -299,8 +313,7 @@ TEST_F(Dispatcher, ShortRepliesChangeNothingTheyCannotFill) {
         Reply(line);
         NetReply(line);
         EXPECT_EQ(BlockToBytes(c.Model.Channels), BlockToBytes(fresh.Model.Channels)) << line;
-        EXPECT_EQ(BlockToBytes(c.Model.ModuleChannels),
-                  BlockToBytes(fresh.Model.ModuleChannels))
+        EXPECT_EQ(BlockToBytes(c.Model.ModuleChannels), BlockToBytes(fresh.Model.ModuleChannels))
             << line;
         EXPECT_EQ(c.Model.Watchdog, fresh.Model.Watchdog) << line;
         EXPECT_EQ(c.Model.Identity.SerialBytes, fresh.Model.Identity.SerialBytes) << line;

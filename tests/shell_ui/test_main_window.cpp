@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -110,7 +111,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderWritesTheDefaultsAndShowsGerman)
     EXPECT_EQ(m_messages[0], QStringLiteral("Hilfe-Datei nicht gefunden\nklvset_de.chm"));
 
     // The outline.
-    EXPECT_EQ(w.size(), QSize(782, 536));
+    EXPECT_EQ(w.size(), QSize(782, 536 + w.menuBar()->sizeHint().height()));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_EQ(Find<QMenu>(w, "mnFile")->title(), QStringLiteral("Datei"));
     EXPECT_EQ(Find<QMenu>(w, "mnVCOM")->title(), QStringLiteral("RS232 / USB"));
