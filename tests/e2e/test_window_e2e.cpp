@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,16 +23,23 @@ using namespace klv;
 namespace {
 
 class WindowE2E : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 1));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
-        const std::vector<std::string> args{
-            "--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
-            "--discovery-port", std::to_string(sim->discoveryPort()), "--mac-port",
-            std::to_string(sim->macPort()), "--ip-port", std::to_string(sim->ipPort()),
-            "--com", "77=" + sim->serialPath().toStdString()};
+        const std::vector<std::string> args{"--data-dir",
+                                            dir.path().toStdString(),
+                                            "--broadcast",
+                                            "127.255.255.255",
+                                            "--discovery-port",
+                                            std::to_string(sim->discoveryPort()),
+                                            "--mac-port",
+                                            std::to_string(sim->macPort()),
+                                            "--ip-port",
+                                            std::to_string(sim->ipPort()),
+                                            "--com",
+                                            "77=" + sim->serialPath().toStdString()};
         TShellOptions options = ParseShellOptions(args, nullptr);
         ASSERT_TRUE(options.Errors.empty());
         TShellPorts ports;
@@ -110,4 +118,35 @@ TEST_F(WindowE2E, ComMacAndIpInTurn) {
     Main().findChild<QAction*>(QStringLiteral("mnClear"))->trigger();
     EXPECT_EQ(sim->netModule(0)->state().name, "");
     EXPECT_EQ(sim->netModule(0)->state().variantKey, "AA0");
+}
+
+TEST_F(WindowE2E, ChangeChannelTwoInItsPanelAndProgramTheModule) {
+    // The typical request: open COM, read, change the function of channel 2
+    // in its panel, "Programmieren", and the read-back clears the marks.
+    QAction* com = Entry(Main().ComMenu(), QStringLiteral("COM 77"));
+    ASSERT_NE(com, nullptr);
+    C().Flags.ModuleIdentified = false;
+    com->trigger();
+    ASSERT_TRUE(Identified());
+    EXPECT_EQ(Main().PageControl()->currentWidget()->objectName(), QStringLiteral("tsChannel"));
+    auto* marker = Main().findChild<QLabel*>(QStringLiteral("lblChanged2"));
+    auto* write = Main().findChild<QPushButton*>(QStringLiteral("btnWriteConfig"));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->text(), QString());
+
+    auto* cbFunc2 = Main().findChild<QComboBox*>(QStringLiteral("cbFunc2"));
+    ASSERT_NE(cbFunc2, nullptr);
+    cbFunc2->setCurrentIndex(cfOffDelay);
+    emit cbFunc2->activated(cfOffDelay);
+    EXPECT_EQ(marker->text(), QStringLiteral("Einstellungen veraendert"));
+    EXPECT_TRUE(write->text().endsWith(QStringLiteral("?")));
+    const TChannelRec edited = C().Model.Channels[2];
+    ASSERT_EQ(edited.Func(), cfOffDelay);
+
+    Main().findChild<QAction*>(QStringLiteral("ModulWrite"))->trigger();
+    EXPECT_EQ(sim->serialModule()->state().channels[2], edited);
+    ASSERT_TRUE(Identified()); // the read that ends the write
+    EXPECT_EQ(C().Model.ModuleChannels, C().Model.Channels);
+    EXPECT_EQ(marker->text(), QString());
+    EXPECT_FALSE(write->text().endsWith(QStringLiteral("?")));
 }
