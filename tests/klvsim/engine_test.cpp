@@ -28,20 +28,33 @@ ModuleState KnownModule() {
 }
 
 // Frames a command for the link the way the configurator sends it.
-std::vector<std::string> Send(ModuleEngine& e, Link link, const std::string& cmd, std::int64_t now = 0) {
+std::vector<std::string> Send(ModuleEngine& e, Link link, const std::string& cmd,
+                              std::int64_t now = 0) {
     switch (link) {
-    case Link::Serial: return e.feedSerial(cmd + "\r", now);
-    case Link::Ip: return e.feedIp(cmd + "\r", now);
-    case Link::Mac: return e.feedMac(MacPrefix(e.state().mac) + cmd, now);
+    case Link::Serial:
+        return e.feedSerial(cmd + "\r", now);
+    case Link::Ip:
+        return e.feedIp(cmd + "\r", now);
+    case Link::Mac:
+        return e.feedMac(MacPrefix(e.state().mac) + cmd, now);
     }
     return {};
 }
 
 const Lines kKnownRead = {
-    "ULKS-20", "V2.17", "NPumpe 3",
-    "Z0@@@@@@@A@@@A@@@@", "Z1@@@@@@@A@@@A@@@@", "Z2@B@E@O@@@@@A@@OO", "Z3@@@@@@@A@@@A@@@@",
-    "Z4@@@@@@@A@@@A@@@@", "Z5@@@@@@@A@@@A@@@@", "Z6@@@@@@@A@@@A@@@@", "Z7@@@@@@@A@@@A@@@@",
-    "DAIHAP", "SA@B@C@D@E@F@G@H@",
+    "ULKS-20",
+    "V2.17",
+    "NPumpe 3",
+    "Z0@@@@@@@A@@@A@@@@",
+    "Z1@@@@@@@A@@@A@@@@",
+    "Z2@B@E@O@@@@@A@@OO",
+    "Z3@@@@@@@A@@@A@@@@",
+    "Z4@@@@@@@A@@@A@@@@",
+    "Z5@@@@@@@A@@@A@@@@",
+    "Z6@@@@@@@A@@@A@@@@",
+    "Z7@@@@@@@A@@@A@@@@",
+    "DAIHAP",
+    "SA@B@C@D@E@F@G@H@",
 };
 
 TEST(KlvsimRead, QAnswersTheListedRepliesFramedPerLink) {
@@ -96,26 +109,45 @@ TEST(KlvsimWrite, EachWriteIsReadBackAndMalformedWritesChangeNothing) {
         {"name clear with NULs (serial)", Link::Serial, {"n" + nuls}, "N", {"N\r"}},
         {"name clear with one blank (IP)", Link::Ip, {"n "}, "N", {"N\r"}},
         {"name clear empty (MAC)", Link::Mac, {"n"}, "N", {kPrefix + "N"}},
-        {"name cut to 20", Link::Serial, {"nABCDEFGHIJKLMNOPQRSTUVW"}, "N", {"NABCDEFGHIJKLMNOPQRST\r"}},
+        {"name cut to 20",
+         Link::Serial,
+         {"nABCDEFGHIJKLMNOPQRSTUVW"},
+         "N",
+         {"NABCDEFGHIJKLMNOPQRST\r"}},
         {"watchdog time only", Link::Serial, {"dAI"}, "Q", {}},
         {"watchdog off", Link::Serial, {"d@@"}, "Q", {}},
         {"watchdog of length 4 ignored", Link::Serial, {"dAIH"}, "Q", {}},
         {"watchdog with 'X' for 'P' ignored", Link::Serial, {"dAIHAX"}, "Q", {}},
         {"channel digit 8 ignored", Link::Serial, {"z8@B@E@O@@@@@A@@OO"}, "Q", {}},
         {"channel of 17 characters ignored", Link::Serial, {"z3@B@E@O@@@@@A@@O"}, "Q", {}},
-        {"telegram of 12 bytes, first half", Link::Serial, {"t0DADBDCDDDEDFDGDHDI", "t1DJDKDL"}, "T0",
+        {"telegram of 12 bytes, first half",
+         Link::Serial,
+         {"t0DADBDCDDDEDFDGDHDI", "t1DJDKDL"},
+         "T0",
          {"T0DADBDCDDDEDFDGDHDI\r"}},
-        {"telegram of 12 bytes, second half", Link::Serial, {"t0DADBDCDDDEDFDGDHDI", "t1DJDKDL"}, "T1",
+        {"telegram of 12 bytes, second half",
+         Link::Serial,
+         {"t0DADBDCDDDEDFDGDHDI", "t1DJDKDL"},
+         "T1",
          {"T1DJDKDL\r"}},
-        {"empty second half ends the telegram", Link::Serial, {"t0DADB", "t1DJDKDL", "t0DADB", "t1"}, "T1",
+        {"empty second half ends the telegram",
+         Link::Serial,
+         {"t0DADB", "t1DJDKDL", "t0DADB", "t1"},
+         "T1",
          {"T1\r"}},
         {"telegram 7 second half", Link::Serial, {"t>DA", "t?"}, "T>", {"T>DA\r"}},
         {"half of 10 bytes ignored", Link::Serial, {"t1DADBDCDDDEDFDGDHDIDJ"}, "T1", {"T1\r"}},
         {"half with odd nibble count ignored", Link::Serial, {"t0DAD"}, "T0", {"T0\r"}},
-        {"interface settings", Link::Mac, {"c0192168000020255255255000192168000001192168000002"}, "C",
+        {"interface settings",
+         Link::Mac,
+         {"c0192168000020255255255000192168000001192168000002"},
+         "C",
          {kPrefix + "C0192168000020255255255000192168000001192168000002"}},
-        {"interface field above 255 ignored", Link::Mac, {"c0192168000300255255255000192168000001192168000002"},
-         "C", {kPrefix + "C0127000000001255000000000127000000001127000000002"}},
+        {"interface field above 255 ignored",
+         Link::Mac,
+         {"c0192168000300255255255000192168000001192168000002"},
+         "C",
+         {kPrefix + "C0127000000001255000000000127000000001127000000002"}},
     };
     // Rows that query with Q compare against the known read with the changed
     // lines replaced.
@@ -149,11 +181,10 @@ TEST(KlvsimWrite, VariantKeySetsInterfaceOutputAndHousing) {
         std::string key;
         std::string u;
     } rows[] = {
-        {"kUR0", "URKU-20"}, // USB, relay
-        {"kAA1", "ULKS-21"}, // auto keeps interface and output; narrow housing
-        {"kER1", "URKE-21"},
-        {"kXR0", "ULKS-20"}, // unknown port letter: refused
-        {"kUR", "ULKS-20"},  // too short: refused
+        {"kUR0", "URKU-20"},                      // USB, relay
+        {"kAA1", "ULKS-21"},                      // auto keeps interface and output; narrow housing
+        {"kER1", "URKE-21"}, {"kXR0", "ULKS-20"}, // unknown port letter: refused
+        {"kUR", "ULKS-20"},                       // too short: refused
     };
     for (const auto& row : rows) {
         ModuleEngine e(KnownModule());
@@ -201,7 +232,9 @@ const std::string kAddressLine = ":020000040800F2";
 const std::string kEndLine = ":00000001FF";
 const std::string kShortLine = ":0A010000214601"; // count says 10 bytes
 
-std::string Byte(unsigned char b) { return std::string(1, static_cast<char>(b)); }
+std::string Byte(unsigned char b) {
+    return std::string(1, static_cast<char>(b));
+}
 
 TEST(KlvsimLoader, SearchAndLineAcknowledgementsOnTheSerialLine) {
     ModuleEngine e(KnownModule());

@@ -28,7 +28,7 @@ namespace klvsim {
 namespace {
 
 class QtApp : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         static int argc = 1;
         static char name[] = "klvsim_link_test";
@@ -37,7 +37,7 @@ public:
     }
     void TearDown() override { delete m_app; }
 
-private:
+  private:
     QCoreApplication* m_app = nullptr;
 };
 [[maybe_unused]] const auto* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
@@ -57,7 +57,7 @@ const char* const kLoopback = "127.0.0.1";
 const char* const kLoopbackBroadcast = "127.255.255.255";
 
 class UdpProbe {
-public:
+  public:
     UdpProbe() {
         EXPECT_TRUE(m_socket.bind(QHostAddress(kLoopback), 0));
         QObject::connect(&m_socket, &QUdpSocket::readyRead, [this] {
@@ -83,14 +83,14 @@ public:
     }
     const std::set<quint16>& fromPorts() const { return m_fromPorts; }
 
-private:
+  private:
     QUdpSocket m_socket;
     std::vector<std::string> m_got;
     std::set<quint16> m_fromPorts;
 };
 
 class PtyClient {
-public:
+  public:
     explicit PtyClient(const QString& path) {
         m_fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         EXPECT_GE(m_fd, 0) << path.toStdString();
@@ -116,7 +116,7 @@ public:
     }
     std::string& received() { return m_received; }
 
-private:
+  private:
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::string m_received;
@@ -138,20 +138,19 @@ ModuleState KnownSerialModule() {
     return s;
 }
 
-const std::string kKnownSerialRead =
-    "ULKS-20\r"
-    "V2.17\r"
-    "NPumpe 3\r"
-    "Z0@@@@@@@A@@@A@@@@\r"
-    "Z1@@@@@@@A@@@A@@@@\r"
-    "Z2@B@E@O@@@@@A@@OO\r"
-    "Z3@@@@@@@A@@@A@@@@\r"
-    "Z4@@@@@@@A@@@A@@@@\r"
-    "Z5@@@@@@@A@@@A@@@@\r"
-    "Z6@@@@@@@A@@@A@@@@\r"
-    "Z7@@@@@@@A@@@A@@@@\r"
-    "DAIHAP\r"
-    "SA@B@C@D@E@F@G@H@\r";
+const std::string kKnownSerialRead = "ULKS-20\r"
+                                     "V2.17\r"
+                                     "NPumpe 3\r"
+                                     "Z0@@@@@@@A@@@A@@@@\r"
+                                     "Z1@@@@@@@A@@@A@@@@\r"
+                                     "Z2@B@E@O@@@@@A@@OO\r"
+                                     "Z3@@@@@@@A@@@A@@@@\r"
+                                     "Z4@@@@@@@A@@@A@@@@\r"
+                                     "Z5@@@@@@@A@@@A@@@@\r"
+                                     "Z6@@@@@@@A@@@A@@@@\r"
+                                     "Z7@@@@@@@A@@@A@@@@\r"
+                                     "DAIHAP\r"
+                                     "SA@B@C@D@E@F@G@H@\r";
 
 TEST(KlvsimPty, QOverThePseudoTerminalGivesTheReadLines) {
     SimOptions o;
@@ -220,7 +219,8 @@ TEST(KlvsimUdp, MacLinkAnswersOnlyItsOwnPrefix) {
     for (const auto& d : got)
         EXPECT_EQ(d.substr(0, 18), second);
 
-    for (const std::string& wrong : {std::string("002075076000000009Q"), second, std::string("Q")}) {
+    for (const std::string& wrong :
+         {std::string("002075076000000009Q"), second, std::string("Q")}) {
         probe.send(wrong, kLoopbackBroadcast, sim.macPort());
         EXPECT_TRUE(probe.quietFor(300).empty()) << wrong;
     }
@@ -284,7 +284,8 @@ TEST(KlvsimUdp, LostDatagramsAndLatency) {
 }
 
 TEST(KlvsimUdp, WrittenNameSurvivesARestartOfTheSimulator) {
-    const auto path = std::filesystem::temp_directory_path() / ("klvsim_link_" + std::to_string(::getpid()) + ".ini");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("klvsim_link_" + std::to_string(::getpid()) + ".ini");
     std::filesystem::remove(path);
     SimOptions o = NetOnly(1);
     o.statePath = path.string();
@@ -308,19 +309,23 @@ TEST(KlvsimUdp, WrittenNameSurvivesARestartOfTheSimulator) {
 
 #ifdef KLVSIM_PROGRAM
 TEST(KlvsimProgram, ClientReadsTheRunningProgramOverUdpAndThePseudoTerminal) {
-    const auto transcript =
-        std::filesystem::temp_directory_path() / ("klvsim_prog_" + std::to_string(::getpid()) + ".log");
+    const auto transcript = std::filesystem::temp_directory_path() /
+                            ("klvsim_prog_" + std::to_string(::getpid()) + ".log");
     QProcess sim;
-    sim.start(KLVSIM_PROGRAM, {"--serial", "--net-modules", "1", "--discovery-port", "0", "--mac-port", "0",
-                               "--ip-port", "0", "--transcript", QString::fromStdString(transcript.string())});
+    sim.start(KLVSIM_PROGRAM,
+              {"--serial", "--net-modules", "1", "--discovery-port", "0", "--mac-port", "0",
+               "--ip-port", "0", "--transcript", QString::fromStdString(transcript.string())});
     ASSERT_TRUE(sim.waitForStarted(5000));
     QString banner;
     const QRegularExpression ports("ports discovery=(\\d+) mac=(\\d+) ip=(\\d+)");
     const QRegularExpression pty("serial module KS-20L on (\\S+)");
-    ASSERT_TRUE(WaitFor([&] {
-        banner += QString::fromLocal8Bit(sim.readAllStandardOutput());
-        return ports.match(banner).hasMatch() && pty.match(banner).hasMatch();
-    }, 5000)) << banner.toStdString();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            banner += QString::fromLocal8Bit(sim.readAllStandardOutput());
+            return ports.match(banner).hasMatch() && pty.match(banner).hasMatch();
+        },
+        5000))
+        << banner.toStdString();
     const QString ipPort = ports.match(banner).captured(3);
     const QString ptyPath = pty.match(banner).captured(1);
 
@@ -331,9 +336,11 @@ TEST(KlvsimProgram, ClientReadsTheRunningProgramOverUdpAndThePseudoTerminal) {
         WaitFor([&] { return c.state() == QProcess::NotRunning; }, 10000);
         return c.readAllStandardOutput().toStdString();
     };
-    const std::string viaIp = runClient({"--client", "ip:127.0.0.1:" + ipPort, "--client-wait", "400", "Q"});
+    const std::string viaIp =
+        runClient({"--client", "ip:127.0.0.1:" + ipPort, "--client-wait", "400", "Q"});
     EXPECT_NE(viaIp.find("ULKE-20\\r\nV2.17\\r\nNKLV Net 1\\r\n"), std::string::npos) << viaIp;
-    const std::string viaPty = runClient({"--client", "serial:" + ptyPath, "--client-wait", "400", "N"});
+    const std::string viaPty =
+        runClient({"--client", "serial:" + ptyPath, "--client-wait", "400", "N"});
     EXPECT_EQ(viaPty, "NKLV Sim\n");
 
     sim.terminate(); // SIGTERM: the program ends its loop and flushes
@@ -342,11 +349,11 @@ TEST(KlvsimProgram, ClientReadsTheRunningProgramOverUdpAndThePseudoTerminal) {
     EXPECT_EQ(sim.exitCode(), 0);
     std::ifstream in(transcript);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(QString::fromStdString(all).contains(QRegularExpression("^\\d+ ip 127\\.0\\.0\\.1:\\d+ Q\\\\r$",
-                                                                        QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(QString::fromStdString(all).contains(QRegularExpression(
+        "^\\d+ ip 127\\.0\\.0\\.1:\\d+ Q\\\\r$", QRegularExpression::MultilineOption)))
         << all;
-    EXPECT_TRUE(QString::fromStdString(all).contains(QRegularExpression("^\\d+ serial pty N$",
-                                                                        QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(QString::fromStdString(all).contains(
+        QRegularExpression("^\\d+ serial pty N$", QRegularExpression::MultilineOption)))
         << all;
     std::filesystem::remove(transcript);
 }

@@ -15,28 +15,30 @@ namespace klvsim {
 namespace {
 
 TEST(KlvsimState, GoldenFileIsReadIntoTheModule) {
-    const char* text =
-        "# a module\n"
-        "model = KU-20R\n"
-        "name = Halle\\x002\n"
-        "channel5 = 08 20 00 01 00 01 00 FF\n"
-        "watchdog_time = 25\n"
-        "watchdog_outputs = 81\n"
-        "watchdog_ping = 1\n"
-        "telegram3 = 41 42 0D\n"
-        "serial = 10 20 30 40 50 60 70 80\n"
-        "mac = 002.000.000.171.205.239\n"
-        "ip = 127.0.0.9\n"
-        "dhcp = 1\n"
-        "interface_version = 2.10a\n"
-        "inputs = A5\r\n";
+    const char* text = "# a module\n"
+                       "model = KU-20R\n"
+                       "name = Halle\\x002\n"
+                       "channel5 = 08 20 00 01 00 01 00 FF\n"
+                       "watchdog_time = 25\n"
+                       "watchdog_outputs = 81\n"
+                       "watchdog_ping = 1\n"
+                       "telegram3 = 41 42 0D\n"
+                       "serial = 10 20 30 40 50 60 70 80\n"
+                       "mac = 002.000.000.171.205.239\n"
+                       "ip = 127.0.0.9\n"
+                       "dhcp = 1\n"
+                       "interface_version = 2.10a\n"
+                       "inputs = A5\r\n";
     ModuleState s = DefaultSerialModule();
     const auto r = ParseState(text, s);
     ASSERT_TRUE(r.ok) << r.line << ": " << r.error;
     EXPECT_EQ(s.modelCode(), "KU-20R");
     EXPECT_EQ(s.interfaceKind(), 'U');
-    EXPECT_EQ(s.name, std::string("Halle\0" "2", 7));
-    EXPECT_EQ(s.channels[5].b, (std::array<std::uint8_t, 8>{0x08, 0x20, 0x00, 0x01, 0x00, 0x01, 0x00, 0xFF}));
+    EXPECT_EQ(s.name, std::string("Halle\0"
+                                  "2",
+                                  7));
+    EXPECT_EQ(s.channels[5].b,
+              (std::array<std::uint8_t, 8>{0x08, 0x20, 0x00, 0x01, 0x00, 0x01, 0x00, 0xFF}));
     EXPECT_EQ(s.watchdog, (klv::TWatchdogSetting{25, 0x81, true}));
     EXPECT_EQ(s.telegrams[3].TelegramCount, 3);
     EXPECT_EQ(s.telegrams[3].TelegramData[2], 0x0D);
@@ -70,7 +72,7 @@ TEST(KlvsimState, MalformedLinesAreRefusedWithTheirLineNumber) {
         int line;
     } rows[] = {
         {"name = ok\nbogus = 1\n", 2},
-        {"channel0 = 00 00 00 01 00 01 00\n", 1},   // 7 bytes
+        {"channel0 = 00 00 00 01 00 01 00\n", 1},    // 7 bytes
         {"channel8 = 00 00 00 01 00 01 00 00\n", 1}, // no channel 8
         {"\nmac = 02-00-00-AB-CD\n", 2},
         {"model = KX-20L\n", 1},
@@ -88,12 +90,14 @@ TEST(KlvsimState, MalformedLinesAreRefusedWithTheirLineNumber) {
         const auto r = ParseState(row.text, s);
         EXPECT_FALSE(r.ok) << row.text;
         EXPECT_EQ(r.line, row.line) << row.text;
-        EXPECT_EQ(FormatState(s), before) << "a refused file leaves the module as it was: " << row.text;
+        EXPECT_EQ(FormatState(s), before)
+            << "a refused file leaves the module as it was: " << row.text;
     }
 }
 
 TEST(KlvsimState, FailedSaveKeepsThePreviousFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("klvsim_state_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("klvsim_state_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "module.ini").string();

@@ -71,10 +71,11 @@ int main(int argc, char** argv) {
             << " ip=" << sim.ipPort() << " on " << cl.sim.bindAddress.toString() << "\n";
         for (int i = 0; i < sim.netModuleCount(); ++i) {
             const auto& s = sim.netModule(i)->state();
-            out << "klvsim: network module " << (i + 1) << " " << QString::fromStdString(s.modelCode()) << " MAC "
+            out << "klvsim: network module " << (i + 1) << " "
+                << QString::fromStdString(s.modelCode()) << " MAC "
                 << QString::fromStdString(klvsim::MacMenuText(s.mac)) << " ("
-                << QString::fromStdString(klvsim::MacText(s.mac)) << ")" << (i == 0 ? " on the IP link" : "")
-                << "\n";
+                << QString::fromStdString(klvsim::MacText(s.mac)) << ")"
+                << (i == 0 ? " on the IP link" : "") << "\n";
         }
     }
     out.flush();

@@ -21,9 +21,13 @@ constexpr std::size_t kInterfaceCommandLength = 2 + 16 * 3;                 // c
 constexpr char kSelectorFirst = '0';
 constexpr char kSelectorLast = '?';
 
-std::string Nibbles(std::uint8_t b) { return klv::EncodeNibbles(std::string(1, static_cast<char>(b))); }
+std::string Nibbles(std::uint8_t b) {
+    return klv::EncodeNibbles(std::string(1, static_cast<char>(b)));
+}
 
-std::uint8_t Decode(std::string_view s, std::size_t pos) { return klv::DecodeNibblePair(s[pos], s[pos + 1]); }
+std::uint8_t Decode(std::string_view s, std::size_t pos) {
+    return klv::DecodeNibblePair(s[pos], s[pos + 1]);
+}
 
 bool IsSingleSearchByte(std::string_view unit) {
     return unit.size() == 1 && static_cast<unsigned char>(unit[0]) == kLoaderSearch;
@@ -49,8 +53,8 @@ bool ModuleEngine::takeStateChanged() {
 std::vector<std::string> ModuleEngine::feedSerial(std::string_view chunk, std::int64_t nowMs) {
     std::vector<Out> out;
     for (char c : chunk) {
-        if (m_partial.empty() && !m_partialOverflow && static_cast<unsigned char>(c) == kLoaderSearch &&
-            phase(nowMs) != Phase::Running) {
+        if (m_partial.empty() && !m_partialOverflow &&
+            static_cast<unsigned char>(c) == kLoaderSearch && phase(nowMs) != Phase::Running) {
             // The search byte comes alone, without a line end.
             const std::string unit(1, c);
             if (m_serialSink)
@@ -118,7 +122,8 @@ void ModuleEngine::handleDatagramPayload(std::string_view payload, Link link, st
     }
 }
 
-void ModuleEngine::handleUnit(std::string_view unit, Link link, std::int64_t now, std::vector<Out>& out) {
+void ModuleEngine::handleUnit(std::string_view unit, Link link, std::int64_t now,
+                              std::vector<Out>& out) {
     switch (phase(now)) {
     case Phase::Restarting:
         // Only the boot loader listens while the module restarts.
@@ -140,7 +145,8 @@ void ModuleEngine::handleUnit(std::string_view unit, Link link, std::int64_t now
     }
 }
 
-void ModuleEngine::handleLoaderLine(std::string_view line, std::int64_t now, std::vector<Out>& out) {
+void ModuleEngine::handleLoaderLine(std::string_view line, std::int64_t now,
+                                    std::vector<Out>& out) {
     if (line == "X") {
         restart(now);
         return;
@@ -148,10 +154,18 @@ void ModuleEngine::handleLoaderLine(std::string_view line, std::int64_t now, std
     const HexRecordCheck check = CheckHexRecord(line);
     unsigned char ack = kLoaderReject;
     switch (check.kind) {
-    case HexRecordKind::Data: ack = kLoaderAckData; break;
-    case HexRecordKind::Other: ack = kLoaderAckOther; break;
-    case HexRecordKind::EndOfFile: ack = kLoaderAckEnd; break;
-    case HexRecordKind::Invalid: ack = kLoaderReject; break;
+    case HexRecordKind::Data:
+        ack = kLoaderAckData;
+        break;
+    case HexRecordKind::Other:
+        ack = kLoaderAckOther;
+        break;
+    case HexRecordKind::EndOfFile:
+        ack = kLoaderAckEnd;
+        break;
+    case HexRecordKind::Invalid:
+        ack = kLoaderReject;
+        break;
     }
     if (ack == kLoaderReject) {
         ++m_loader.linesRejected;
@@ -161,9 +175,13 @@ void ModuleEngine::handleLoaderLine(std::string_view line, std::int64_t now, std
         m_loader.endSeen = m_loader.endSeen || check.kind == HexRecordKind::EndOfFile;
     }
     switch (m_settings.loaderFault) {
-    case LoaderFault::MissingLineAck: return;
-    case LoaderFault::WrongLineAck: ack = kLoaderReject; break;
-    default: break;
+    case LoaderFault::MissingLineAck:
+        return;
+    case LoaderFault::WrongLineAck:
+        ack = kLoaderReject;
+        break;
+    default:
+        break;
     }
     out.push_back({std::string(1, static_cast<char>(ack)), true});
 }
@@ -175,7 +193,8 @@ void ModuleEngine::restart(std::int64_t now) {
     m_partialOverflow = false;
 }
 
-void ModuleEngine::handleCommand(std::string_view cmd, Link link, std::int64_t now, std::vector<Out>& out) {
+void ModuleEngine::handleCommand(std::string_view cmd, Link link, std::int64_t now,
+                                 std::vector<Out>& out) {
     const bool network = link != Link::Serial;
     const bool bare = cmd.size() == 1;
     bool wrote = false;
@@ -213,11 +232,21 @@ void ModuleEngine::handleCommand(std::string_view cmd, Link link, std::int64_t n
         if (bare)
             restart(now);
         return;
-    case 'n': wrote = writeName(cmd.substr(1)); break;
-    case 'z': wrote = writeChannel(cmd); break;
-    case 'd': wrote = writeWatchdog(cmd); break;
-    case 'k': wrote = writeVariantKey(cmd); break;
-    case 't': wrote = writeTelegramHalf(cmd); break;
+    case 'n':
+        wrote = writeName(cmd.substr(1));
+        break;
+    case 'z':
+        wrote = writeChannel(cmd);
+        break;
+    case 'd':
+        wrote = writeWatchdog(cmd);
+        break;
+    case 'k':
+        wrote = writeVariantKey(cmd);
+        break;
+    case 't':
+        wrote = writeTelegramHalf(cmd);
+        break;
     default:
         break;
     }
@@ -232,10 +261,17 @@ void ModuleEngine::handleCommand(std::string_view cmd, Link link, std::int64_t n
             if (bare)
                 out.push_back({"F" + m_state.interfaceVersion});
             return;
-        case 'c': wrote = writeInterfaceSettings(cmd); break;
-        case 'a': wrote = writeInterfaceText(cmd, m_state.ethernet.User); break;
-        case 'p': wrote = writeInterfaceText(cmd, m_state.ethernet.Password); break;
-        default: break;
+        case 'c':
+            wrote = writeInterfaceSettings(cmd);
+            break;
+        case 'a':
+            wrote = writeInterfaceText(cmd, m_state.ethernet.User);
+            break;
+        case 'p':
+            wrote = writeInterfaceText(cmd, m_state.ethernet.Password);
+            break;
+        default:
+            break;
         }
     }
     m_changed = m_changed || wrote;
@@ -265,15 +301,19 @@ bool ModuleEngine::writeChannel(std::string_view cmd) {
 bool ModuleEngine::writeWatchdog(std::string_view cmd) {
     klv::TWatchdogSetting w;
     switch (cmd.size()) {
-    case 3: break;
-    case 5: w.WatchdogOutputs = Decode(cmd, 3); break;
+    case 3:
+        break;
+    case 5:
+        w.WatchdogOutputs = Decode(cmd, 3);
+        break;
     case 6:
         if (cmd[5] != 'P')
             return false;
         w.WatchdogOutputs = Decode(cmd, 3);
         w.WatchdogPing = true;
         break;
-    default: return false;
+    default:
+        return false;
     }
     w.WatchdogTime = Decode(cmd, 1);
     m_state.watchdog = w;
@@ -288,7 +328,8 @@ bool ModuleEngine::writeVariantKey(std::string_view cmd) {
     const char port = cmd[1], output = cmd[2], housing = cmd[3];
     const bool portOk = port == 'A' || port == 'E' || port == 'S' || port == 'U';
     const bool outputOk = output == 'A' || output == 'L' || output == 'R';
-    if (!portOk || !outputOk || housing < '0' || housing > '9' || m_state.modelText.size() != kModelCodeLength - 1)
+    if (!portOk || !outputOk || housing < '0' || housing > '9' ||
+        m_state.modelText.size() != kModelCodeLength - 1)
         return false;
     m_state.variantKey = std::string(cmd.substr(1));
     if (port != 'A')
@@ -360,10 +401,13 @@ bool ModuleEngine::writeInterfaceText(std::string_view cmd, std::string& target)
     return true;
 }
 
-std::string ModuleEngine::replyU() const { return std::string("U") + m_state.outputKind + m_state.modelText; }
+std::string ModuleEngine::replyU() const {
+    return std::string("U") + m_state.outputKind + m_state.modelText;
+}
 
 std::string ModuleEngine::replyZ(int channel) const {
-    return std::string("Z") + static_cast<char>('0' + channel) + klv::EncodeNibbles(m_state.channels[channel]);
+    return std::string("Z") + static_cast<char>('0' + channel) +
+           klv::EncodeNibbles(m_state.channels[channel]);
 }
 
 std::string ModuleEngine::replyD() const {
@@ -377,8 +421,8 @@ std::string ModuleEngine::replyD() const {
 }
 
 std::string ModuleEngine::replyS() const {
-    return "S" + klv::EncodeNibbles(std::string_view(reinterpret_cast<const char*>(m_state.serial.data()),
-                                                     m_state.serial.size()));
+    return "S" + klv::EncodeNibbles(std::string_view(
+                     reinterpret_cast<const char*>(m_state.serial.data()), m_state.serial.size()));
 }
 
 std::string ModuleEngine::replyT(int selector) const {
@@ -390,7 +434,8 @@ std::string ModuleEngine::replyT(int selector) const {
     std::string bytes;
     for (std::size_t i = from; i < to; ++i)
         bytes.push_back(static_cast<char>(rec.TelegramData[i]));
-    return std::string("T") + static_cast<char>(kSelectorFirst + selector) + klv::EncodeNibbles(bytes);
+    return std::string("T") + static_cast<char>(kSelectorFirst + selector) +
+           klv::EncodeNibbles(bytes);
 }
 
 std::string ModuleEngine::replyC() const {

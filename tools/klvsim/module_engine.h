@@ -25,12 +25,12 @@ namespace klvsim {
 enum class Link { Serial, Mac, Ip };
 
 // Boot-loader exchange.
-inline constexpr unsigned char kLoaderSearch = 0xEA;  // configurator -> module
-inline constexpr unsigned char kLoaderFound = 0xEB;   // answer to the search
-inline constexpr unsigned char kLoaderAckData = 0xE0; // data record taken
+inline constexpr unsigned char kLoaderSearch = 0xEA;   // configurator -> module
+inline constexpr unsigned char kLoaderFound = 0xEB;    // answer to the search
+inline constexpr unsigned char kLoaderAckData = 0xE0;  // data record taken
 inline constexpr unsigned char kLoaderAckOther = 0xE7; // address/start record taken
-inline constexpr unsigned char kLoaderAckEnd = 0xED;  // end-of-file record: download complete
-inline constexpr unsigned char kLoaderReject = 0xEE;  // anything else; the configurator stops
+inline constexpr unsigned char kLoaderAckEnd = 0xED;   // end-of-file record: download complete
+inline constexpr unsigned char kLoaderReject = 0xEE;   // anything else; the configurator stops
 
 enum class LoaderFault {
     None,
@@ -54,7 +54,7 @@ struct LoaderStats {
 };
 
 class ModuleEngine {
-public:
+  public:
     explicit ModuleEngine(ModuleState state, EngineSettings settings = {}, ReplyFaults faults = {});
 
     ModuleState& state() { return m_state; }
@@ -83,15 +83,18 @@ public:
 
     // Called with each unit the serial assembler completes: a line without
     // its CR, or a lone boot-loader search byte.
-    void setSerialUnitSink(std::function<void(std::string_view)> sink) { m_serialSink = std::move(sink); }
+    void setSerialUnitSink(std::function<void(std::string_view)> sink) {
+        m_serialSink = std::move(sink);
+    }
 
-private:
+  private:
     struct Out {
         std::string text;
         bool raw = false; // a boot-loader byte: no truncation, no CR
     };
 
-    void handleDatagramPayload(std::string_view payload, Link link, std::int64_t now, std::vector<Out>& out);
+    void handleDatagramPayload(std::string_view payload, Link link, std::int64_t now,
+                               std::vector<Out>& out);
     void handleUnit(std::string_view unit, Link link, std::int64_t now, std::vector<Out>& out);
     void handleCommand(std::string_view cmd, Link link, std::int64_t now, std::vector<Out>& out);
     void handleLoaderLine(std::string_view line, std::int64_t now, std::vector<Out>& out);
@@ -120,7 +123,7 @@ private:
     ReplyShaper m_shaper;
     Phase m_phase = Phase::Running;
     std::int64_t m_restartEnd = 0;
-    std::string m_partial;       // serial text since the last CR
+    std::string m_partial; // serial text since the last CR
     bool m_partialOverflow = false;
     bool m_changed = false;
     LoaderStats m_loader;

@@ -154,7 +154,8 @@ std::string ApplyKey(std::string_view key, std::string_view value, ModuleState& 
         return {};
     }
     if (key == "watchdog_outputs")
-        return ParseHexByte(value, s.watchdog.WatchdogOutputs) ? std::string{} : "needs one hex byte";
+        return ParseHexByte(value, s.watchdog.WatchdogOutputs) ? std::string{}
+                                                               : "needs one hex byte";
     if (key == "watchdog_ping")
         return ParseFlag(value, s.watchdog.WatchdogPing) ? std::string{} : "needs 0 or 1";
     if (key == "variant_key")
@@ -222,8 +223,8 @@ klv::TEthernetSettings ModuleState::DefaultEthernet() {
 
 bool IsModelCode(std::string_view code) {
     return code.size() == kModelCodeLength && code[0] == 'K' &&
-           (code[1] == 'E' || code[1] == 'S' || code[1] == 'U') && code[2] == '-' && code[3] == '2' &&
-           code[4] >= '0' && code[4] <= '9' && (code[5] == 'L' || code[5] == 'R');
+           (code[1] == 'E' || code[1] == 'S' || code[1] == 'U') && code[2] == '-' &&
+           code[3] == '2' && code[4] >= '0' && code[4] <= '9' && (code[5] == 'L' || code[5] == 'R');
 }
 
 bool IsBuiltModelCode(std::string_view code) {
@@ -407,7 +408,8 @@ bool SaveStateFile(const std::string& path, const ModuleState& s, std::string* e
     return true;
 }
 
-const char* const kStateFileHelp = R"(State file (--state, --net-state): plain text, one "key = value" per line,
+const char* const kStateFileHelp =
+    R"(State file (--state, --net-state): plain text, one "key = value" per line,
 '#' starts a comment line; keys left out keep the module's default. Text
 values use escapes (\\ \r \n \t \xNN). Written back after every command that
 changes the module, through a temporary file and a rename.

@@ -12,46 +12,64 @@ struct OptionSet {
     QCommandLineOption help{{"h", "help"}, "Show this help."};
     QCommandLineOption serial{"serial", "Present a module on a pseudo-terminal."};
     QCommandLineOption model{"model", "Model code of the serial module (KS-20L).", "CODE"};
-    QCommandLineOption ptyLink{"pty-link", "Make PATH a symbolic link to the pseudo-terminal.", "PATH"};
+    QCommandLineOption ptyLink{"pty-link", "Make PATH a symbolic link to the pseudo-terminal.",
+                               "PATH"};
     QCommandLineOption pace{"pace", "Send serial replies at 9600 baud (about 1.04 ms per byte)."};
-    QCommandLineOption netModules{"net-modules", "Present N Ethernet modules with distinct MAC addresses.", "N"};
-    QCommandLineOption netModel{"net-model", "Model code of the Ethernet modules (KE-20L).", "CODE"};
+    QCommandLineOption netModules{"net-modules",
+                                  "Present N Ethernet modules with distinct MAC addresses.", "N"};
+    QCommandLineOption netModel{"net-model", "Model code of the Ethernet modules (KE-20L).",
+                                "CODE"};
     QCommandLineOption bind{"bind", "Address of the UDP ports (127.0.0.1).", "ADDR"};
-    QCommandLineOption broadcast{"broadcast",
-                                 "Also receive broadcasts sent to ADDR ('none' for none; automatic: "
-                                 "127.255.255.255 for a loopback address).",
-                                 "ADDR"};
-    QCommandLineOption discoveryPort{"discovery-port", "Discovery port (65535; 0: any free port).", "PORT"};
+    QCommandLineOption broadcast{
+        "broadcast",
+        "Also receive broadcasts sent to ADDR ('none' for none; automatic: "
+        "127.255.255.255 for a loopback address).",
+        "ADDR"};
+    QCommandLineOption discoveryPort{"discovery-port", "Discovery port (65535; 0: any free port).",
+                                     "PORT"};
     QCommandLineOption macPort{"mac-port", "MAC link port (65300; 0: any free port).", "PORT"};
     QCommandLineOption ipPort{"ip-port", "IP link port (65100; 0: any free port).", "PORT"};
-    QCommandLineOption state{"state", "State file of the serial module, or of the first Ethernet module "
-                                      "when there is no serial module.", "FILE"};
-    QCommandLineOption netState{"net-state", "State file of the first Ethernet module beside a serial one.", "FILE"};
+    QCommandLineOption state{"state",
+                             "State file of the serial module, or of the first Ethernet module "
+                             "when there is no serial module.",
+                             "FILE"};
+    QCommandLineOption netState{
+        "net-state", "State file of the first Ethernet module beside a serial one.", "FILE"};
     QCommandLineOption transcript{"transcript", "Write every received message to FILE.", "FILE"};
     QCommandLineOption latency{"latency", "Delay every reply by MS milliseconds.", "MS"};
-    QCommandLineOption restartSilence{"restart-silence",
-                                      "Silence after X, in which only the boot loader listens (1500).", "MS"};
+    QCommandLineOption restartSilence{
+        "restart-silence", "Silence after X, in which only the boot loader listens (1500).", "MS"};
     QCommandLineOption noBootloader{"no-bootloader", "Never answer the boot-loader search."};
-    QCommandLineOption loaderAck{"loader-ack", "Boot-loader line answers: ok, wrong or none.", "MODE"};
+    QCommandLineOption loaderAck{"loader-ack", "Boot-loader line answers: ok, wrong or none.",
+                                 "MODE"};
     QCommandLineOption silent{"fault-silent", "Never answer anything."};
-    QCommandLineOption silentAfter{"fault-silent-after", "Answer N replies per module, then fall silent.", "N"};
-    QCommandLineOption truncate{"fault-truncate", "Cut N characters off the end of every reply.", "N"};
-    QCommandLineOption junkBefore{"fault-junk-before", "Put N random bytes before every reply.", "N"};
+    QCommandLineOption silentAfter{"fault-silent-after",
+                                   "Answer N replies per module, then fall silent.", "N"};
+    QCommandLineOption truncate{"fault-truncate", "Cut N characters off the end of every reply.",
+                                "N"};
+    QCommandLineOption junkBefore{"fault-junk-before", "Put N random bytes before every reply.",
+                                  "N"};
     QCommandLineOption junkAfter{"fault-junk-after", "Put N random bytes after every reply.", "N"};
     QCommandLineOption dropEvery{"drop-every", "Lose every Nth datagram sent.", "N"};
-    QCommandLineOption dropProbability{"drop-probability", "Lose each datagram sent with chance P (0..1).", "P"};
+    QCommandLineOption dropProbability{"drop-probability",
+                                       "Lose each datagram sent with chance P (0..1).", "P"};
     QCommandLineOption seed{"seed", "Seed of the loss chance and of junk bytes (1).", "S"};
-    QCommandLineOption inputWalk{"input-walk", "Move one active input across E0..E7 every MS.", "MS"};
-    QCommandLineOption client{"client", "Client mode: send COMMAND to TARGET and print what comes back.",
-                              "TARGET"};
-    QCommandLineOption clientWait{"client-wait", "Client mode: listen for MS milliseconds (1500).", "MS"};
+    QCommandLineOption inputWalk{"input-walk", "Move one active input across E0..E7 every MS.",
+                                 "MS"};
+    QCommandLineOption client{
+        "client", "Client mode: send COMMAND to TARGET and print what comes back.", "TARGET"};
+    QCommandLineOption clientWait{"client-wait", "Client mode: listen for MS milliseconds (1500).",
+                                  "MS"};
 
     void addTo(QCommandLineParser& p) {
-        for (auto* o : {&help, &serial, &model, &ptyLink, &pace, &netModules, &netModel, &bind, &broadcast,
-                        &discoveryPort, &macPort, &ipPort, &state, &netState, &transcript, &latency,
-                        &restartSilence, &noBootloader, &loaderAck, &silent, &silentAfter, &truncate,
-                        &junkBefore, &junkAfter, &dropEvery, &dropProbability, &seed, &inputWalk, &client,
-                        &clientWait})
+        for (auto* o : {&help,           &serial,          &model,      &ptyLink,
+                        &pace,           &netModules,      &netModel,   &bind,
+                        &broadcast,      &discoveryPort,   &macPort,    &ipPort,
+                        &state,          &netState,        &transcript, &latency,
+                        &restartSilence, &noBootloader,    &loaderAck,  &silent,
+                        &silentAfter,    &truncate,        &junkBefore, &junkAfter,
+                        &dropEvery,      &dropProbability, &seed,       &inputWalk,
+                        &client,         &clientWait})
             p.addOption(*o);
     }
 };
@@ -128,7 +146,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     if (p.isSet(o.client)) {
         r.client = true;
         r.clientRequest.target = p.value(o.client);
-        if (p.isSet(o.clientWait) && !ToInt(p.value(o.clientWait), 1, 600000, r.clientRequest.waitMs))
+        if (p.isSet(o.clientWait) &&
+            !ToInt(p.value(o.clientWait), 1, 600000, r.clientRequest.waitMs))
             return bad("--client-wait needs milliseconds");
         const QStringList pos = p.positionalArguments();
         if (pos.size() > 1)
@@ -137,7 +156,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             auto cmd = UnescapeBytes(pos.front().toStdString());
             if (!cmd)
                 return bad("bad escape in COMMAND");
-            r.clientRequest.command = QString::fromLatin1(cmd->data(), static_cast<qsizetype>(cmd->size()));
+            r.clientRequest.command =
+                QString::fromLatin1(cmd->data(), static_cast<qsizetype>(cmd->size()));
         }
         r.ok = true;
         return r;
@@ -178,8 +198,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                 return bad("--broadcast needs an address or 'none'");
         }
     }
-    for (auto [opt, port] : {std::pair{&o.discoveryPort, &s.discoveryPort}, std::pair{&o.macPort, &s.macPort},
-                             std::pair{&o.ipPort, &s.ipPort}}) {
+    for (auto [opt, port] : {std::pair{&o.discoveryPort, &s.discoveryPort},
+                             std::pair{&o.macPort, &s.macPort}, std::pair{&o.ipPort, &s.ipPort}}) {
         int v = 0;
         if (p.isSet(*opt)) {
             if (!ToInt(p.value(*opt), 0, 65535, v))
@@ -206,8 +226,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
                              IntOpt{&o.dropEvery, &s.dropEvery, 0, 1 << 30},
                              IntOpt{&o.inputWalk, &s.inputWalkMs, 0, 600000}}) {
         if (p.isSet(*io.opt) && !ToInt(p.value(*io.opt), io.lo, io.hi, *io.target))
-            return bad("--" + io.opt->names().front() + " needs a number from " + QString::number(io.lo) +
-                       " to " + QString::number(io.hi));
+            return bad("--" + io.opt->names().front() + " needs a number from " +
+                       QString::number(io.lo) + " to " + QString::number(io.hi));
     }
     s.engine.restartSilenceMs = silence;
     if (p.isSet(o.dropProbability)) {

@@ -37,7 +37,8 @@ bool Simulator::start(QString* error) {
         return false;
     };
     if (!m_options.transcriptPath.empty() && !m_transcript.openFile(m_options.transcriptPath))
-        return fail(QStringLiteral("cannot write the transcript %1").arg(QString::fromStdString(m_options.transcriptPath)));
+        return fail(QStringLiteral("cannot write the transcript %1")
+                        .arg(QString::fromStdString(m_options.transcriptPath)));
 
     // Each module gets its own fault counter, with a seed of its own so that
     // junk differs between modules but repeats between runs.
@@ -51,7 +52,10 @@ bool Simulator::start(QString* error) {
             return true; // a new file is written at the first change
         const auto r = LoadStateFile(path, s);
         if (!r.ok)
-            fail(QStringLiteral("%1:%2: %3").arg(QString::fromStdString(path)).arg(r.line).arg(QString::fromStdString(r.error)));
+            fail(QStringLiteral("%1:%2: %3")
+                     .arg(QString::fromStdString(path))
+                     .arg(r.line)
+                     .arg(QString::fromStdString(r.error)));
         return r.ok;
     };
 
@@ -61,12 +65,15 @@ bool Simulator::start(QString* error) {
         if (!loadState(m_serialStatePath, s))
             return false;
         m_serial = makeEngine(std::move(s), 0);
-        m_serial->setSerialUnitSink([this](std::string_view unit) { record("serial", QStringLiteral("pty"), std::string(unit)); });
+        m_serial->setSerialUnitSink([this](std::string_view unit) {
+            record("serial", QStringLiteral("pty"), std::string(unit));
+        });
         m_pty = new PtyLink(this);
         QString err;
         if (!m_pty->open(&err))
             return fail(err);
-        if (!m_options.ptyLink.empty() && !m_pty->makeLink(QString::fromStdString(m_options.ptyLink), &err))
+        if (!m_options.ptyLink.empty() &&
+            !m_pty->makeLink(QString::fromStdString(m_options.ptyLink), &err))
             return fail(err);
         m_pty->setPacing(m_options.pace);
         connect(m_pty, &PtyLink::bytesReceived, this, &Simulator::onSerialBytes);
@@ -77,14 +84,17 @@ bool Simulator::start(QString* error) {
         for (int i = 0; i < m_options.netModules; ++i) {
             ModuleState s = DefaultNetModule(i);
             if (!m_options.netModel.empty() && !SetModelCode(s, m_options.netModel))
-                return fail(QStringLiteral("not a model code: %1").arg(QString::fromStdString(m_options.netModel)));
+                return fail(QStringLiteral("not a model code: %1")
+                                .arg(QString::fromStdString(m_options.netModel)));
             if (i == 0 && !loadState(m_netStatePath, s))
                 return false;
             m_net.push_back(makeEngine(std::move(s), static_cast<std::uint32_t>(i + 1)));
         }
-        const QHostAddress bc = m_options.autoBroadcast ? UdpEndpoint::BroadcastFor(m_options.bindAddress)
-                                                        : m_options.broadcast;
-        auto open = [&](UdpEndpoint*& ep, quint16 port, void (Simulator::*slot)(const QByteArray&, const QHostAddress&, quint16)) {
+        const QHostAddress bc = m_options.autoBroadcast
+                                    ? UdpEndpoint::BroadcastFor(m_options.bindAddress)
+                                    : m_options.broadcast;
+        auto open = [&](UdpEndpoint*& ep, quint16 port,
+                        void (Simulator::*slot)(const QByteArray&, const QHostAddress&, quint16)) {
             ep = new UdpEndpoint(this);
             QString err;
             if (!ep->bind(m_options.bindAddress, port, bc, &err))
@@ -93,7 +103,8 @@ bool Simulator::start(QString* error) {
             return true;
         };
         if (!open(m_discovery, m_options.discoveryPort, &Simulator::onDiscovery) ||
-            !open(m_mac, m_options.macPort, &Simulator::onMac) || !open(m_ip, m_options.ipPort, &Simulator::onIp))
+            !open(m_mac, m_options.macPort, &Simulator::onMac) ||
+            !open(m_ip, m_options.ipPort, &Simulator::onIp))
             return false;
     }
 
@@ -102,17 +113,26 @@ bool Simulator::start(QString* error) {
     return true;
 }
 
-QString Simulator::serialPath() const { return m_pty ? m_pty->slavePath() : QString(); }
-quint16 Simulator::discoveryPort() const { return m_discovery ? m_discovery->port() : 0; }
-quint16 Simulator::macPort() const { return m_mac ? m_mac->port() : 0; }
-quint16 Simulator::ipPort() const { return m_ip ? m_ip->port() : 0; }
+QString Simulator::serialPath() const {
+    return m_pty ? m_pty->slavePath() : QString();
+}
+quint16 Simulator::discoveryPort() const {
+    return m_discovery ? m_discovery->port() : 0;
+}
+quint16 Simulator::macPort() const {
+    return m_mac ? m_mac->port() : 0;
+}
+quint16 Simulator::ipPort() const {
+    return m_ip ? m_ip->port() : 0;
+}
 
 void Simulator::record(const char* channel, const QString& from, const std::string& bytes) {
     m_transcript.add({nowMs(), channel, from.toStdString(), bytes});
 }
 
 void Simulator::onSerialBytes(const QByteArray& bytes) {
-    const auto replies = m_serial->feedSerial(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), nowMs());
+    const auto replies = m_serial->feedSerial(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), nowMs());
     for (const auto& r : replies) {
         const QByteArray out(r.data(), static_cast<qsizetype>(r.size()));
         later([this, out] { m_pty->write(out); });
@@ -153,7 +173,8 @@ void Simulator::onIp(const QByteArray& bytes, const QHostAddress& from, quint16 
     emit messageHandled();
 }
 
-void Simulator::sendDatagram(UdpEndpoint* ep, const std::string& bytes, const QHostAddress& to, quint16 port) {
+void Simulator::sendDatagram(UdpEndpoint* ep, const std::string& bytes, const QHostAddress& to,
+                             quint16 port) {
     ++m_datagramsSent;
     if (m_options.dropEvery > 0 && m_datagramsSent % m_options.dropEvery == 0)
         return;
@@ -182,7 +203,8 @@ void Simulator::flushDue() {
         send();
     }
     if (!m_outbox.empty())
-        m_outTimer.start(static_cast<int>(std::max<std::int64_t>(0, m_outbox.front().due - nowMs())));
+        m_outTimer.start(
+            static_cast<int>(std::max<std::int64_t>(0, m_outbox.front().due - nowMs())));
 }
 
 void Simulator::saveIfChanged(ModuleEngine& engine, const std::string& path) {

@@ -58,7 +58,7 @@ struct SimOptions {
 
 class Simulator : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Simulator(SimOptions options, QObject* parent = nullptr);
     ~Simulator() override;
 
@@ -79,16 +79,17 @@ public:
     void setLatency(int ms) { m_options.latencyMs = ms; }
     void setDatagramLoss(int every, double probability, std::uint32_t seed);
 
-signals:
+  signals:
     // After each message was handled (its replies may still be delayed).
     void messageHandled();
 
-private:
+  private:
     void onSerialBytes(const QByteArray& bytes);
     void onDiscovery(const QByteArray& bytes, const QHostAddress& from, quint16 port);
     void onMac(const QByteArray& bytes, const QHostAddress& from, quint16 port);
     void onIp(const QByteArray& bytes, const QHostAddress& from, quint16 port);
-    void sendDatagram(UdpEndpoint* ep, const std::string& bytes, const QHostAddress& to, quint16 port);
+    void sendDatagram(UdpEndpoint* ep, const std::string& bytes, const QHostAddress& to,
+                      quint16 port);
     void later(std::function<void()> send);
     void flushDue();
     void saveIfChanged(ModuleEngine& engine, const std::string& path);

@@ -10,14 +10,14 @@
 namespace klvsim {
 
 struct TranscriptEntry {
-    std::int64_t ms = 0;  // since the simulator started
-    std::string channel;  // "serial", "discovery", "mac" or "ip"
-    std::string from;     // "pty" or the sender's address:port
-    std::string bytes;    // a serial line without its CR, or a whole datagram
+    std::int64_t ms = 0; // since the simulator started
+    std::string channel; // "serial", "discovery", "mac" or "ip"
+    std::string from;    // "pty" or the sender's address:port
+    std::string bytes;   // a serial line without its CR, or a whole datagram
 };
 
 class Transcript {
-public:
+  public:
     bool openFile(const std::string& path);
     void add(TranscriptEntry e);
     const std::vector<TranscriptEntry>& entries() const { return m_entries; }
@@ -25,7 +25,7 @@ public:
     // "<ms> <channel> <from> <escaped bytes>"
     static std::string FormatLine(const TranscriptEntry& e);
 
-private:
+  private:
     std::vector<TranscriptEntry> m_entries;
     std::ofstream m_file;
 };
