@@ -6,7 +6,7 @@
 // never read past their text:
 //   U  missing characters count as 0 (the module is still named in part)
 //   Z  shorter than 18: only marks the module alive, no channel changes
-//   D  other than 3 or at least 5 characters: ignored
+//   D  of 1, 2 or 4 characters: ignored (3 is time only, 5 or more adds the mask)
 //   S  shorter than 17: ignored, the read is not completed
 //   I, O  shorter than 3: ignored
 //   C  shorter than 50 or with a field that is not decimal: ignored

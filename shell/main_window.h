@@ -46,20 +46,20 @@ struct TShellPorts {
     // that could not be read). wait: the caller needs the person to see it
     // before it goes on (errors at close).
     std::function<void(const QString& text, bool wait)> ShowMessage;
-    // FormShow step 2: probe the COM ports, run the MAC discovery and fill
+    // At first show: probe the COM ports, run the MAC discovery and fill
     // the link menu entries of the state (View.mnVCOM, mnMAC, mnIPN). Nothing
     // until the link layer fills it.
     std::function<void(TMain&)> ScanLinks;
     // A generated entry of the link menus (mnVCOM, mnMAC, mnIPN) was chosen.
     std::function<void(const TMainWindowState::LinkMenuEntry&)> LinkEntryClicked;
-    // FormShow step 3: the serial receive accumulator is emptied.
+    // At first show, after the scan: the serial receive accumulator is emptied.
     std::function<void()> ClearPartialLine;
-    // FormClose step 1: the serial port is closed (called while LinkOpen).
+    // At close, first of all: the serial port is closed (called while LinkOpen).
     std::function<void()> CloseSerialPort;
-    // FormClose step 4: column 1 of the wiring label grid as 8-bit text.
-    // Until the wiring tab exists, the labels held in the model.
+    // At close: column 1 of the wiring label grid as 8-bit text. Without a
+    // reader, the grid's state in the window state is taken.
     std::function<std::array<std::string, kWireLabelCount>()> ReadWireLabelGrid;
-    // FormClose step 6: the telegram grid taken into a table. Until the
+    // At close: the telegram grid taken into a table. Until the
     // telegram tab exists, the table held in the model.
     std::function<TTelegramTable()> ReadTelegramGrid;
 };
