@@ -18,7 +18,9 @@ std::string RemoveAll(std::string text, const std::string& what) {
 }
 } // namespace
 
-std::string ScoutBoxDir(const std::string& toolsDir) { return toolsDir + "/ScoutBox/"; }
+std::string ScoutBoxDir(const std::string& toolsDir) {
+    return toolsDir + "/ScoutBox/";
+}
 
 TLinkSelection::TLinkSelection(TConfigurator& c, TWaits& waits, Tnet& net, ISerialPort& serial,
                                TLineAssembler& lines)
@@ -56,7 +58,8 @@ void TLinkSelection::ScanLinks() {
     for (const auto& entry : v.lbMAC) {
         if (v.mnMAC.size() >= kMaxMenuEntries)
             break;
-        const auto menu = MacToMenuText(entry.substr(0, std::min(entry.find(';'), kMacColumnLength)));
+        const auto menu =
+            MacToMenuText(entry.substr(0, std::min(entry.find(';'), kMacColumnLength)));
         if (!menu)
             continue; // an answer whose MAC text is not numeric cannot be offered
         m_c.Link.MenuMacText = *menu;

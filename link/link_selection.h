@@ -21,7 +21,7 @@ inline constexpr int kTabEther = 3;
 
 // The one serial port; its bytes go through ITransportPort.
 class ISerialPort {
-public:
+  public:
     virtual ~ISerialPort() = default;
     // Probes a device name ("\\.\COM3") without keeping it open; never hangs.
     virtual bool ComPortExists(const std::string& deviceName) = 0;
@@ -34,7 +34,7 @@ public:
 
 // Starts an outside program without waiting for it.
 class IProcessStarter {
-public:
+  public:
     virtual ~IProcessStarter() = default;
     virtual bool FileExists(const std::string& path) = 0;
     virtual bool Start(const std::string& program, const std::string& workingDir) = 0;
@@ -42,13 +42,13 @@ public:
 
 // A message box the link operations may show.
 class IMessageBox {
-public:
+  public:
     virtual ~IMessageBox() = default;
     virtual void Error(const std::string& text) = 0;
 };
 
 class TLinkSelection {
-public:
+  public:
     TLinkSelection(TConfigurator& c, TWaits& waits, Tnet& net, ISerialPort& serial,
                    TLineAssembler& lines);
 
@@ -68,7 +68,7 @@ public:
     // Whether to probe COM ports (tests of the network paths switch it off).
     int ComPortLimit = kMaxComPort;
 
-private:
+  private:
     void UntickAll();
     void Tick(int number, const std::string& caption);
 

@@ -21,9 +21,13 @@ namespace {
 // A full transmit queue raises an error, as the port's driver would.
 constexpr qint64 kTransmitQueueLimit = 64 * 1024;
 
-QByteArray ToQBytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+QByteArray ToQBytes(std::string_view s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-bool IsOnboardName(const QString& name) { return name.startsWith(QLatin1String("ttyS")); }
+bool IsOnboardName(const QString& name) {
+    return name.startsWith(QLatin1String("ttyS"));
+}
 
 // An on-board port whose UART the kernel does not know is a placeholder.
 bool IsPhantomSerial(int fd) {
@@ -100,11 +104,10 @@ bool QtSerialChannel::Open(int n, std::string& error) {
         error = m_port.errorString().toStdString();
         return false;
     }
-    const bool settings = m_port.setBaudRate(QSerialPort::Baud9600) &&
-                          m_port.setDataBits(QSerialPort::Data8) &&
-                          m_port.setParity(QSerialPort::NoParity) &&
-                          m_port.setStopBits(QSerialPort::OneStop) &&
-                          m_port.setFlowControl(QSerialPort::NoFlowControl);
+    const bool settings =
+        m_port.setBaudRate(QSerialPort::Baud9600) && m_port.setDataBits(QSerialPort::Data8) &&
+        m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop) &&
+        m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!settings) {
         error = m_port.errorString().toStdString();
         m_port.close();
@@ -143,7 +146,8 @@ bool QtSerialChannel::Write(std::string_view bytes) {
 void QtSerialChannel::onReadyRead() {
     const QByteArray data = m_port.readAll();
     qCDebug(klvSerial) << "recv" << data.toHex(' ');
-    if (!m_lines.BytesArrived(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))))
+    if (!m_lines.BytesArrived(
+            std::string_view(data.constData(), static_cast<std::size_t>(data.size()))))
         return;
     m_lines.LineEvent(m_c.Flags.LinkOpen, m_c.Flags.LoaderActive, [this](std::string_view line) {
         if (OnLine)
@@ -151,18 +155,18 @@ void QtSerialChannel::onReadyRead() {
     });
 }
 
-QtUdpChannel::QtUdpChannel(const TNetConfig& net, QObject* parent)
-    : QObject(parent), m_net(net) {
+QtUdpChannel::QtUdpChannel(const TNetConfig& net, QObject* parent) : QObject(parent), m_net(net) {
     connect(&m_socket, &QUdpSocket::readyRead, this, &QtUdpChannel::onReadyRead);
-    connect(&m_socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
-        if (!OnStatus)
-            return;
-        const TSocketStatus status = s == QAbstractSocket::BoundState ? TSocketStatus::Connected
-                                     : s == QAbstractSocket::UnconnectedState
-                                         ? TSocketStatus::Disconnected
-                                         : TSocketStatus::Other;
-        OnStatus(QVariant::fromValue(s).toString().toStdString(), status);
-    });
+    connect(&m_socket, &QAbstractSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState s) {
+                if (!OnStatus)
+                    return;
+                const TSocketStatus status =
+                    s == QAbstractSocket::BoundState         ? TSocketStatus::Connected
+                    : s == QAbstractSocket::UnconnectedState ? TSocketStatus::Disconnected
+                                                             : TSocketStatus::Other;
+                OnStatus(QVariant::fromValue(s).toString().toStdString(), status);
+            });
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (OnError)
             OnError(m_socket.errorString().toStdString());
@@ -208,8 +212,10 @@ void QtUdpChannel::AllowBroadcast(bool allow) {
 bool QtUdpChannel::Broadcast(std::string_view bytes, std::uint16_t port) {
     if (!Activate())
         return false;
-    qCDebug(klvUdp) << "broadcast to" << m_net.BroadcastAddress.c_str() << port << ToQBytes(bytes).toHex(' ');
-    return m_socket.writeDatagram(ToQBytes(bytes), QHostAddress(QString::fromStdString(m_net.BroadcastAddress)),
+    qCDebug(klvUdp) << "broadcast to" << m_net.BroadcastAddress.c_str() << port
+                    << ToQBytes(bytes).toHex(' ');
+    return m_socket.writeDatagram(ToQBytes(bytes),
+                                  QHostAddress(QString::fromStdString(m_net.BroadcastAddress)),
                                   port) == static_cast<qint64>(bytes.size());
 }
 
@@ -222,7 +228,8 @@ bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, st
     qCDebug(klvUdp) << "send to" << address.c_str() << port << ToQBytes(bytes).toHex(' ');
     const qint64 sent = m_socket.writeDatagram(ToQBytes(bytes), to, port);
     if (sent != static_cast<qint64>(bytes.size()))
-        qCWarning(klvUdp) << "send to" << address.c_str() << port << "failed:" << m_socket.errorString();
+        qCWarning(klvUdp) << "send to" << address.c_str() << port
+                          << "failed:" << m_socket.errorString();
     return sent == static_cast<qint64>(bytes.size());
 }
 
@@ -234,10 +241,11 @@ void QtUdpChannel::onReadyRead() {
         QHostAddress sender = d.senderAddress();
         bool isV4 = false;
         const quint32 v4 = sender.toIPv4Address(&isV4);
-        const std::string from = isV4 ? QHostAddress(v4).toString().toStdString()
-                                      : sender.toString().toStdString();
+        const std::string from =
+            isV4 ? QHostAddress(v4).toString().toStdString() : sender.toString().toStdString();
         if (OnDatagram)
-            OnDatagram(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), from);
+            OnDatagram(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                       from);
     }
 }
 

@@ -29,7 +29,7 @@ ComPortMap ScanComPortDevices();
 
 class QtSerialChannel : public QObject, public ISerialPort {
     Q_OBJECT
-public:
+  public:
     QtSerialChannel(ComPortMap map, TConfigurator& c, TLineAssembler& lines,
                     QObject* parent = nullptr);
 
@@ -45,7 +45,7 @@ public:
     // Each complete reply line.
     std::function<void(std::string_view)> OnLine;
 
-private:
+  private:
     void onReadyRead();
 
     ComPortMap m_map;
@@ -57,7 +57,7 @@ private:
 
 class QtUdpChannel : public QObject, public IUdpSocket {
     Q_OBJECT
-public:
+  public:
     explicit QtUdpChannel(const TNetConfig& net, QObject* parent = nullptr);
     ~QtUdpChannel() override;
 
@@ -74,7 +74,7 @@ public:
     std::function<void(const std::string&, TSocketStatus)> OnStatus;
     std::function<void(const std::string&)> OnError;
 
-private:
+  private:
     void onReadyRead();
     void ApplyBroadcast();
 
@@ -85,7 +85,7 @@ private:
 
 // The core's transport port over the two channels.
 class QtTransport : public ITransportPort {
-public:
+  public:
     QtTransport(QtSerialChannel& serial, QtUdpChannel& udp) : m_serial(serial), m_udp(udp) {}
     bool SerialWrite(std::string_view bytes) override { return m_serial.Write(bytes); }
     bool UdpBroadcast(std::string_view bytes, std::uint16_t port) override {
@@ -95,7 +95,7 @@ public:
         return m_udp.SendTo(bytes, address, port);
     }
 
-private:
+  private:
     QtSerialChannel& m_serial;
     QtUdpChannel& m_udp;
 };

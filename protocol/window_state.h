@@ -22,15 +22,15 @@ struct TStatusPanel {
 // Per channel panel: what the watchdog reservation and the changed marker put
 // on it. The panel's editing controls render from the model.
 struct TChannelPanelView {
-    std::string lblChanged;       // "Einstellungen veraendert" or empty
+    std::string lblChanged;        // "Einstellungen veraendert" or empty
     bool WatchdogReserved = false; // input label shows "Watchdog Signal"
     std::string InputLabelText;    // set while reserved
 };
 
 struct TMainWindowState {
     // status bar sb: panel 0 module state (bold, green by default), 1, 2 messages
-    std::array<TStatusPanel, 3> StatusPanels{
-        TStatusPanel{"", TColor::Green}, TStatusPanel{}, TStatusPanel{}};
+    std::array<TStatusPanel, 3> StatusPanels{TStatusPanel{"", TColor::Green}, TStatusPanel{},
+                                             TStatusPanel{}};
     std::string Caption;
 
     std::string lblModulID;
@@ -111,13 +111,13 @@ struct TMainWindowState {
 // The translation layer as the core sees it: a message id (the German text)
 // in, the display text out.
 class ITranslator {
-public:
+  public:
     virtual ~ITranslator() = default;
     virtual std::string Translate(std::string_view id) const = 0;
 };
 
 class IdentityTranslator final : public ITranslator {
-public:
+  public:
     std::string Translate(std::string_view id) const override { return std::string(id); }
 };
 

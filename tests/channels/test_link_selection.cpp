@@ -11,7 +11,7 @@ using namespace klv;
 namespace {
 
 class FakeSerial : public ISerialPort {
-public:
+  public:
     std::set<int> present;
     std::set<int> failing; // exist but refuse to open
     int opened = 0;
@@ -36,14 +36,14 @@ public:
 };
 
 class FakeSocket : public IUdpSocket {
-public:
+  public:
     bool Activate() override { return true; }
     void Deactivate() override {}
     void AllowBroadcast(bool) override {}
 };
 
 class FakeStarter : public IProcessStarter {
-public:
+  public:
     bool exists = false;
     std::string started, dir;
     bool FileExists(const std::string&) override { return exists; }
@@ -55,7 +55,7 @@ public:
 };
 
 class FakeBox : public IMessageBox {
-public:
+  public:
     std::vector<std::string> errors;
     void Error(const std::string& t) override { errors.push_back(t); }
 };
@@ -68,7 +68,7 @@ std::string DiscoveryAnswer(int last) {
 
 // Modules on the far side answer discovery and requests after 10 ms.
 class Links : public ::testing::Test {
-protected:
+  protected:
     VirtualClock clock;
     TWaits waits{clock};
     TConfigurator c;
@@ -82,14 +82,15 @@ protected:
     klv::test::RecordingTransport rec;
 
     class Wire : public ITransportPort {
-    public:
+      public:
         Links* t;
         bool SerialWrite(std::string_view b) override { return t->rec.SerialWrite(b); }
         bool UdpBroadcast(std::string_view b, std::uint16_t p) override {
             if (b == "_?")
                 for (int i = 0; i < t->modules; ++i)
                     t->clock.Post(10 + i, [this, i] {
-                        t->net.udpServerUDPRead(DiscoveryAnswer(40 - i), "127.0.0." + std::to_string(i + 1));
+                        t->net.udpServerUDPRead(DiscoveryAnswer(40 - i),
+                                                "127.0.0." + std::to_string(i + 1));
                     });
             return t->rec.UdpBroadcast(b, p);
         }

@@ -19,7 +19,7 @@ using namespace klv;
 namespace {
 
 class KeyOnlyOrClear : public IModuleResetDialog {
-public:
+  public:
     bool keyOnly = false;
     bool Exec(TModuleResetRequest& r) override {
         r.KeyText = "SL0";
@@ -30,7 +30,7 @@ public:
 };
 
 class LinksE2E : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "test_links_e2e";
