@@ -7,6 +7,8 @@
 
 namespace klv {
 
+using EntryKind = TMainWindowState::LinkEntryKind;
+
 namespace {
 constexpr char kDiscoveryRequest[] = "_?";
 constexpr std::size_t kMacColumnLength = 23;
@@ -49,7 +51,7 @@ void TLinkSelection::ScanLinks() {
         const std::string caption = "COM " + std::to_string(n);
         if (log)
             m_c.ServiceLine("(" + std::to_string(n) + ") " + caption);
-        v.mnVCOM.push_back({caption, n, false});
+        v.mnVCOM.push_back({caption, n, false, EntryKind::Serial});
     }
     MacDiscovery();
     m_net.Socket().AllowBroadcast(false);
@@ -66,7 +68,7 @@ void TLinkSelection::ScanLinks() {
         const std::string caption = "MAC " + *menu;
         if (log)
             m_c.ServiceLine(caption);
-        v.mnMAC.push_back({caption, m_c.Net.MacPort, false});
+        v.mnMAC.push_back({caption, m_c.Net.MacPort, false, EntryKind::Mac});
     }
     if (log)
         m_c.ServiceLine("*** IP Links ***");
@@ -76,7 +78,7 @@ void TLinkSelection::ScanLinks() {
         const std::string caption = "IP " + address;
         if (log)
             m_c.ServiceLine(caption);
-        v.mnIPN.push_back({caption, m_c.Net.IpPort, false});
+        v.mnIPN.push_back({caption, m_c.Net.IpPort, false, EntryKind::Ip});
     }
 }
 
@@ -116,10 +118,13 @@ void TLinkSelection::UntickAll() {
             e.Checked = false;
 }
 
-void TLinkSelection::Tick(int number, const std::string& caption) {
+void TLinkSelection::Tick(const TMainWindowState::LinkMenuEntry& chosen) {
+    // A COM entry is its port number; the network entries of one kind share
+    // their number, so their caption tells them apart.
     for (auto* menu : {&m_c.View.mnVCOM, &m_c.View.mnMAC, &m_c.View.mnIPN})
         for (auto& e : *menu)
-            e.Checked = e.Number == number && e.Caption == caption;
+            e.Checked = e.Kind == chosen.Kind && e.Number == chosen.Number &&
+                        (e.Kind == EntryKind::Serial || e.Caption == chosen.Caption);
 }
 
 void TLinkSelection::mnComClick(const TMainWindowState::LinkMenuEntry& entry) {
@@ -127,7 +132,8 @@ void TLinkSelection::mnComClick(const TMainWindowState::LinkMenuEntry& entry) {
     auto& v = m_c.View;
     UntickAll();
     link.LoaderIpFallback = false;
-    if (entry.Number == m_c.Net.IpPort) {
+    switch (entry.Kind) {
+    case EntryKind::Ip:
         m_serial.Close();
         link.LinkKind = lkIp;
         link.PeerPort = m_c.Net.IpPort;
@@ -135,10 +141,9 @@ void TLinkSelection::mnComClick(const TMainWindowState::LinkMenuEntry& entry) {
         v.mnScoutBoxVisible = v.tsEtherVisible = v.tsEthListVisible = true;
         m_net.ConnectByIp(link.PeerIp);
         if (!link.PeerIp.empty())
-            Tick(entry.Number, entry.Caption);
+            Tick(entry);
         return;
-    }
-    if (entry.Number == m_c.Net.MacPort) {
+    case EntryKind::Mac: {
         const auto mac = MenuTextToMac(RemoveAll(entry.Caption, "MAC "));
         if (!mac) {
             // The caption cannot be read back: say so and open nothing.
@@ -151,12 +156,15 @@ void TLinkSelection::mnComClick(const TMainWindowState::LinkMenuEntry& entry) {
         link.PeerPort = 0;
         link.PeerIp.clear();
         link.MacText = *mac;
-        Tick(entry.Number, entry.Caption);
+        Tick(entry);
         v.mnScoutBoxVisible = v.tsEtherVisible = v.tsEthListVisible = true;
         m_net.ConnectByMac();
         return;
     }
-    OpenSerialLink(entry.Number);
+    case EntryKind::Serial:
+        OpenSerialLink(entry.Number);
+        return;
+    }
 }
 
 void TLinkSelection::OpenSerialLink(int n) {
@@ -172,7 +180,7 @@ void TLinkSelection::OpenSerialLink(int n) {
     }
     m_lines.ClearPartialLine();
     m_c.Flags.LinkOpen = true;
-    Tick(n, "COM " + std::to_string(n));
+    Tick({"COM " + std::to_string(n), n, false, EntryKind::Serial});
     m_c.LastComPort = n;
     ReadModule(m_c);
 }

@@ -55,7 +55,8 @@ class TLinkSelection {
     void ScanLinks();
     void MacDiscovery();
     void mnGetLinksClick(const std::string& versionText);
-    // A generated entry chosen: kind by its number, target by its caption.
+    // A generated entry chosen: kind by its submenu, target by its caption
+    // (network entries) or number (COM entries).
     void mnComClick(const TMainWindowState::LinkMenuEntry& entry);
     void OpenSerialLink(int n);
     void btnUDPConClick(const std::array<int, 4>& fields);
@@ -70,7 +71,8 @@ class TLinkSelection {
 
   private:
     void UntickAll();
-    void Tick(int number, const std::string& caption);
+    // Ticks the entry of the current link, and only that one.
+    void Tick(const TMainWindowState::LinkMenuEntry& chosen);
 
     TConfigurator& m_c;
     TWaits& m_waits;

@@ -84,10 +84,15 @@ struct TMainWindowState {
     bool btnMonitorDown = false;
 
     // generated entries of the link menu "Verbindung"; one radio group
+    enum class LinkEntryKind : std::uint8_t { Serial, Mac, Ip };
     struct LinkMenuEntry {
         std::string Caption;
         int Number = 0; // COM port number, or the MAC or IP port
         bool Checked = false;
+        // The submenu the entry is in decides what choosing it opens; the
+        // number does not, since the ports are settable and may equal a COM
+        // port number or each other.
+        LinkEntryKind Kind = LinkEntryKind::Serial;
         bool operator==(const LinkMenuEntry&) const = default;
     };
     std::vector<LinkMenuEntry> mnVCOM, mnMAC, mnIPN;

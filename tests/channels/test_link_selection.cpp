@@ -110,6 +110,18 @@ class Links : public ::testing::Test {
     }
 };
 
+using EntryKind = TMainWindowState::LinkEntryKind;
+
+// The captions of the ticked entries of the three submenus.
+std::vector<std::string> Ticked(const TConfigurator& c) {
+    std::vector<std::string> ticked;
+    for (const auto* menu : {&c.View.mnVCOM, &c.View.mnMAC, &c.View.mnIPN})
+        for (const auto& e : *menu)
+            if (e.Checked)
+                ticked.push_back(e.Caption);
+    return ticked;
+}
+
 } // namespace
 
 TEST_F(Links, AtMost32ComPortsAreOffered) {
@@ -117,7 +129,8 @@ TEST_F(Links, AtMost32ComPortsAreOffered) {
         serial.present.insert(n);
     links.ScanLinks();
     ASSERT_EQ(c.View.mnVCOM.size(), 32u);
-    EXPECT_EQ(c.View.mnVCOM.front(), (TMainWindowState::LinkMenuEntry{"COM 3", 3, false}));
+    EXPECT_EQ(c.View.mnVCOM.front(),
+              (TMainWindowState::LinkMenuEntry{"COM 3", 3, false, EntryKind::Serial}));
     EXPECT_EQ(c.View.mnVCOM.back().Caption, "COM 34");
     EXPECT_EQ(serial.probes, 34); // stops probing after the 32nd port found
 }
@@ -162,7 +175,8 @@ TEST_F(Links, ServiceListShowsTheScanInServiceMode) {
 }
 
 TEST_F(Links, MacEntryConvertsBackToTheMacText) {
-    const TMainWindowState::LinkMenuEntry entry{"MAC 02-00-00-AB-CD-EF", 41300, false};
+    const TMainWindowState::LinkMenuEntry entry{"MAC 02-00-00-AB-CD-EF", 41300, false,
+                                                EntryKind::Mac};
     c.View.mnMAC.push_back(entry);
     links.mnComClick(entry);
     EXPECT_EQ(c.Link.MacText, "002.000.000.171.205.239");
@@ -175,7 +189,7 @@ TEST_F(Links, MacEntryConvertsBackToTheMacText) {
 
 TEST_F(Links, UnreadableMacCaptionOpensNothing) {
     c.Link.LinkKind = lkSerial;
-    links.mnComClick({"MAC 02-00-ZZ-AB-CD-EF", 41300, false});
+    links.mnComClick({"MAC 02-00-ZZ-AB-CD-EF", 41300, false, EntryKind::Mac});
     EXPECT_EQ(c.Link.LinkKind, lkSerial);
     EXPECT_TRUE(rec.sent.empty());
     EXPECT_NE(c.View.StatusPanels[2].Text.find("MAC 02-00-ZZ-AB-CD-EF"), std::string::npos);
@@ -266,3 +280,76 @@ TEST_F(Links, ScoutBoxNamesThePathWhenMissing) {
     EXPECT_EQ(starter.dir, "/opt/klv/tools/ScoutBox/");
     EXPECT_EQ(box.errors.size(), 1u);
 }
+
+// The ports are settable, so a COM port number, the MAC port and the IP port
+// may coincide: the submenu of the chosen entry decides what opens.
+struct CollidingPortsCase {
+    const char* name;
+    int macPort, ipPort, comPort;
+    EntryKind chosen;
+    TLinkKind linkKind;
+    const char* tickedCaption;
+};
+
+void PrintTo(const CollidingPortsCase& testCase, std::ostream* os) {
+    *os << testCase.name;
+}
+
+class CollidingPorts : public Links, public ::testing::WithParamInterface<CollidingPortsCase> {};
+
+TEST_P(CollidingPorts, SubmenuDecidesTheLink) {
+    const CollidingPortsCase& p = GetParam();
+    c.Net.MacPort = static_cast<std::uint16_t>(p.macPort);
+    c.Net.IpPort = static_cast<std::uint16_t>(p.ipPort);
+    serial.present = {p.comPort};
+    modules = 1;
+    ipAnswers = true;
+    c.IpList.Add("127.0.0.9");
+    links.ScanLinks();
+    ASSERT_EQ(c.View.mnVCOM.size(), 1u);
+    ASSERT_EQ(c.View.mnMAC.size(), 1u);
+    ASSERT_EQ(c.View.mnIPN.size(), 1u);
+    const auto& menu = p.chosen == EntryKind::Serial ? c.View.mnVCOM
+                       : p.chosen == EntryKind::Mac  ? c.View.mnMAC
+                                                     : c.View.mnIPN;
+    rec.sent.clear();
+    links.mnComClick(menu[0]);
+
+    EXPECT_EQ(c.Link.LinkKind, p.linkKind);
+    EXPECT_EQ(Ticked(c), std::vector<std::string>{p.tickedCaption});
+    EXPECT_EQ(serial.opened, p.chosen == EntryKind::Serial ? p.comPort : 0);
+    ASSERT_FALSE(rec.sent.empty());
+    switch (p.chosen) {
+    case EntryKind::Serial:
+        EXPECT_EQ(rec.Joined().substr(rec.Joined().size() - 2), "Q\r");
+        break;
+    case EntryKind::Mac:
+        EXPECT_EQ(c.Link.MacText, "002.000.000.001.000.040");
+        EXPECT_EQ(rec.sent[0].bytes, "002000000001000040C");
+        EXPECT_EQ(rec.sent[0].port, p.macPort);
+        break;
+    case EntryKind::Ip:
+        EXPECT_EQ(c.Link.PeerIp, "127.0.0.9");
+        EXPECT_EQ(rec.sent[0].address, "127.0.0.9");
+        EXPECT_EQ(rec.sent[0].port, p.ipPort);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, CollidingPorts,
+    ::testing::Values(CollidingPortsCase{"ComNumberIsTheIpPort", 41300, 5, 5, EntryKind::Serial,
+                                         lkSerial, "COM 5"},
+                      CollidingPortsCase{"ComNumberIsTheMacPort", 5, 41100, 5, EntryKind::Serial,
+                                         lkSerial, "COM 5"},
+                      CollidingPortsCase{"IpEntryWithTheComNumber", 41300, 5, 5, EntryKind::Ip,
+                                         lkIp, "IP 127.0.0.9"},
+                      CollidingPortsCase{"MacEntryWithTheComNumber", 5, 41100, 5, EntryKind::Mac,
+                                         lkMac, "MAC 02-00-00-01-00-28"},
+                      CollidingPortsCase{"MacEntryWhenBothPortsAreEqual", 41100, 41100, 3,
+                                         EntryKind::Mac, lkMac, "MAC 02-00-00-01-00-28"},
+                      CollidingPortsCase{"IpEntryWhenBothPortsAreEqual", 41100, 41100, 3,
+                                         EntryKind::Ip, lkIp, "IP 127.0.0.9"},
+                      CollidingPortsCase{"ComEntryWhenAllThreeAreEqual", 7, 7, 7, EntryKind::Serial,
+                                         lkSerial, "COM 7"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
