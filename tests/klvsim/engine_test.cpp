@@ -272,20 +272,27 @@ TEST(KlvsimLoader, NetworkLoaderRepliesCarryNoLineEnd) {
 }
 
 TEST(KlvsimLoader, LoaderFaults) {
+    const Lines eb{Byte(0xEB)}, e0{Byte(0xE0)}, e7{Byte(0xE7)}, ee{Byte(0xEE)}, ed{Byte(0xED)};
+    const Lines none;
     struct Row {
         LoaderFault fault;
-        Lines search, line;
+        Lines search, line, address, bad, end;
     } rows[] = {
-        {LoaderFault::None, {Byte(0xEB)}, {Byte(0xE0)}},
-        {LoaderFault::NoLoader, {}, {}},
-        {LoaderFault::WrongLineAck, {Byte(0xEB)}, {Byte(0xEE)}},
-        {LoaderFault::MissingLineAck, {Byte(0xEB)}, {}},
+        {LoaderFault::None, eb, e0, e7, ee, ed},
+        {LoaderFault::NoLoader, none, none, none, none, none},
+        {LoaderFault::WrongLineAck, eb, ee, ee, ee, ee},
+        {LoaderFault::MissingLineAck, eb, none, none, none, none},
+        // 0xEB takes a line too; the end still needs 0xED, a bad line stays refused.
+        {LoaderFault::SearchByteLineAck, eb, eb, eb, ee, ed},
     };
     for (const auto& row : rows) {
         ModuleEngine e(KnownModule(), EngineSettings{1500, row.fault});
         e.feedSerial("X\r", 0);
         EXPECT_EQ(e.feedSerial("\xEA", 10), row.search) << int(row.fault);
         EXPECT_EQ(e.feedSerial(kDataLine + "\r", 20), row.line) << int(row.fault);
+        EXPECT_EQ(e.feedSerial(kAddressLine + "\r", 20), row.address) << int(row.fault);
+        EXPECT_EQ(e.feedSerial(kBadSumLine + "\r", 20), row.bad) << int(row.fault);
+        EXPECT_EQ(e.feedSerial(kEndLine + "\r", 20), row.end) << int(row.fault);
     }
     // Without a boot loader the application is back after the silence.
     ModuleEngine e(KnownModule(), EngineSettings{1500, LoaderFault::NoLoader});

@@ -180,7 +180,12 @@ void ModuleEngine::handleLoaderLine(std::string_view line, std::int64_t now,
     case LoaderFault::WrongLineAck:
         ack = kLoaderReject;
         break;
-    default:
+    case LoaderFault::SearchByteLineAck:
+        if (ack == kLoaderAckData || ack == kLoaderAckOther)
+            ack = kLoaderFound;
+        break;
+    case LoaderFault::None:
+    case LoaderFault::NoLoader:
         break;
     }
     out.push_back({std::string(1, static_cast<char>(ack)), true});

@@ -26,7 +26,7 @@ enum class Link { Serial, Mac, Ip };
 
 // Boot-loader exchange.
 inline constexpr unsigned char kLoaderSearch = 0xEA;   // configurator -> module
-inline constexpr unsigned char kLoaderFound = 0xEB;    // answer to the search
+inline constexpr unsigned char kLoaderFound = 0xEB;    // answer to the search; also takes a line
 inline constexpr unsigned char kLoaderAckData = 0xE0;  // data record taken
 inline constexpr unsigned char kLoaderAckOther = 0xE7; // address/start record taken
 inline constexpr unsigned char kLoaderAckEnd = 0xED;   // end-of-file record: download complete
@@ -34,9 +34,10 @@ inline constexpr unsigned char kLoaderReject = 0xEE;   // anything else; the con
 
 enum class LoaderFault {
     None,
-    NoLoader,       // the search byte is never answered
-    WrongLineAck,   // every line is answered with kLoaderReject
-    MissingLineAck, // lines are never answered
+    NoLoader,          // the search byte is never answered
+    WrongLineAck,      // every line is answered with kLoaderReject
+    MissingLineAck,    // lines are never answered
+    SearchByteLineAck, // data and address lines are answered with kLoaderFound
 };
 
 struct EngineSettings {
