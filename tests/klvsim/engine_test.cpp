@@ -216,6 +216,56 @@ TEST(KlvsimSerial, LinesEndAtCrLfIsDroppedAndOverlongLinesAreDiscarded) {
     EXPECT_EQ(e.feedSerial("N\r", 0), (Lines{"NPumpe 3\r"}));
 }
 
+TEST(KlvsimSerial, EveryReceivedByteGoesIntoOneRecord) {
+    using Records = std::vector<std::pair<SerialRecord, std::string>>;
+    const auto U = SerialRecord::Unit, P = SerialRecord::Unfinished, L = SerialRecord::Overlong;
+    const std::string longLine = std::string(700, 'x') + "z3@B@E@O@@@@@A@@OO\r";
+    struct Row {
+        const char* what;
+        Lines chunks; // "|" between chunks flushes the unrecorded bytes
+        Records records;
+    } rows[] = {
+        {"lines keep their CR and LFs", {"N\r\n>\n\r"}, {{U, "N\r"}, {U, "\n>\n\r"}}},
+        {"a line split over chunks is one record", {"N", "\r"}, {{U, "N\r"}}},
+        {"flushed bytes come once, the line goes on", {"N", "|", "\r"}, {{P, "N"}, {U, "\r"}}},
+        {"nothing to flush, nothing recorded", {"|", "N\r", "|"}, {{U, "N\r"}}},
+        {"over-long line recorded in pieces, then the next line",
+         {longLine + "N\r"},
+         {{L, longLine.substr(0, 601)}, {L, longLine.substr(601, 118)}, {U, "N\r"}}},
+        {"search byte alone while restarting", {"X\r\xEA"}, {{U, "X\r"}, {U, "\xEA"}}},
+        {"a flood of LFs is recorded bounded",
+         {std::string(5000, '\n')},
+         {{P, std::string(2400, '\n')}, {P, std::string(2400, '\n')}}},
+    };
+    for (const auto& row : rows) {
+        ModuleEngine e(KnownModule());
+        Records got;
+        e.setSerialRecordSink(
+            [&](SerialRecord k, std::string_view b) { got.emplace_back(k, std::string(b)); });
+        std::string fed;
+        for (const auto& c : row.chunks) {
+            if (c == "|") {
+                e.flushSerialRecord();
+                continue;
+            }
+            e.feedSerial(c, 0);
+            fed += c;
+        }
+        EXPECT_EQ(got, row.records) << row.what;
+        std::string recorded;
+        for (const auto& r : got)
+            recorded += r.second;
+        EXPECT_EQ(recorded, fed.substr(0, recorded.size()))
+            << row.what << ": what was received, in order";
+        EXPECT_EQ(e.hasUnrecordedSerial(), recorded.size() < fed.size()) << row.what;
+    }
+    // A flushed line is still answered when its CR comes.
+    ModuleEngine e(KnownModule());
+    e.feedSerial("N", 0);
+    e.flushSerialRecord();
+    EXPECT_EQ(e.feedSerial("\r", 0), (Lines{"NPumpe 3\r"}));
+}
+
 TEST(KlvsimRestart, SilentAfterXThenAnsweringAgain) {
     ModuleEngine e(KnownModule(), EngineSettings{1500, LoaderFault::None});
     EXPECT_TRUE(Send(e, Link::Ip, "X", 1000).empty());

@@ -184,6 +184,49 @@ TEST(KlvsimPty, PacedRepliesTakeAboutOneMillisecondPerByte) {
     EXPECT_EQ(client.received(), kKnownSerialRead);
 }
 
+std::vector<std::string> TranscriptLines(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l.substr(l.find(' ') + 1)); // without the time
+    return lines;
+}
+
+TEST(KlvsimPty, TranscriptHoldsEverySerialByteUnfinishedAndOverlongLinesIncluded) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("klvsim_pty_transcript_" + std::to_string(::getpid()) + ".log");
+    SimOptions o;
+    o.serial = true;
+    o.serialState = KnownSerialModule();
+    o.transcriptPath = path.string();
+    {
+        Simulator sim(o);
+        ASSERT_TRUE(sim.start(nullptr));
+        PtyClient client(sim.serialPath());
+        auto entries = [&] { return sim.transcript().entries().size(); };
+        client.write("N");
+        // After a quiet second the bytes without CR are recorded...
+        ASSERT_TRUE(WaitFor([&] { return entries() == 1; }, 4000));
+        EXPECT_EQ(sim.transcript().entries()[0].channel, "serial-unfinished");
+        // ...and the line still goes on.
+        client.write("\r");
+        ASSERT_TRUE(WaitFor([&] { return client.received() == "NPumpe 3\r"; }, 3000))
+            << client.received();
+        client.write("\n" + std::string(650, 'x') + "\r");
+        ASSERT_TRUE(WaitFor([&] { return entries() >= 4; }, 3000));
+        client.write("N"); // left over when the simulator ends
+        ASSERT_TRUE(WaitFor([&] { return sim.serialModule()->hasUnrecordedSerial(); }, 3000));
+    }
+    EXPECT_EQ(TranscriptLines(path), (std::vector<std::string>{
+                                         "serial-unfinished pty N",
+                                         "serial pty \\r",
+                                         "serial-overlong pty \\n" + std::string(601, 'x'),
+                                         "serial-overlong pty " + std::string(49, 'x') + "\\r",
+                                         "serial-unfinished pty N",
+                                     }));
+    std::filesystem::remove(path);
+}
+
 TEST(KlvsimUdp, DiscoveryBroadcastIsAnsweredByEveryModuleInTwentySixCharacters) {
     constexpr int kModules = 40;
     Simulator sim(NetOnly(kModules));
@@ -353,7 +396,7 @@ TEST(KlvsimProgram, ClientReadsTheRunningProgramOverUdpAndThePseudoTerminal) {
         "^\\d+ ip 127\\.0\\.0\\.1:\\d+ Q\\\\r$", QRegularExpression::MultilineOption)))
         << all;
     EXPECT_TRUE(QString::fromStdString(all).contains(
-        QRegularExpression("^\\d+ serial pty N$", QRegularExpression::MultilineOption)))
+        QRegularExpression("^\\d+ serial pty N\\\\r$", QRegularExpression::MultilineOption)))
         << all;
     std::filesystem::remove(transcript);
 }

@@ -11,6 +11,8 @@ namespace {
 // Longer than any command and than the longest Intel HEX record (255 data
 // bytes); a line beyond it is dropped whole instead of growing without bound.
 constexpr std::size_t kMaxSerialLine = 600;
+// Received serial bytes waiting for their record: a line and the LFs in it.
+constexpr std::size_t kMaxUnrecorded = 4 * kMaxSerialLine;
 
 constexpr std::size_t kMacPrefixLength = 18;
 constexpr char kDiscoveryLead = 'M';
@@ -50,39 +52,55 @@ bool ModuleEngine::takeStateChanged() {
     return c;
 }
 
+void ModuleEngine::recordSerial(SerialRecord kind) {
+    if (m_serialSink && !m_unrecorded.empty())
+        m_serialSink(kind, m_unrecorded);
+    m_unrecorded.clear();
+}
+
+void ModuleEngine::flushSerialRecord() {
+    recordSerial(SerialRecord::Unfinished);
+}
+
 std::vector<std::string> ModuleEngine::feedSerial(std::string_view chunk, std::int64_t nowMs) {
     std::vector<Out> out;
     for (char c : chunk) {
+        m_unrecorded.push_back(c);
         if (m_partial.empty() && !m_partialOverflow &&
             static_cast<unsigned char>(c) == kLoaderSearch && phase(nowMs) != Phase::Running) {
             // The search byte comes alone, without a line end.
-            const std::string unit(1, c);
-            if (m_serialSink)
-                m_serialSink(unit);
-            handleUnit(unit, Link::Serial, nowMs, out);
+            recordSerial(SerialRecord::Unit);
+            handleUnit(std::string(1, c), Link::Serial, nowMs, out);
             continue;
         }
-        if (c == '\n')
+        if (c == '\n') {
+            // Only a flood of LFs can get here; keep the record bounded.
+            if (m_unrecorded.size() >= kMaxUnrecorded)
+                recordSerial(SerialRecord::Unfinished);
             continue;
+        }
         if (c == '\r') {
             const std::string line = std::move(m_partial);
             const bool dropped = m_partialOverflow;
             m_partial.clear();
             m_partialOverflow = false;
-            if (!dropped) {
-                if (m_serialSink)
-                    m_serialSink(line);
+            recordSerial(dropped ? SerialRecord::Overlong : SerialRecord::Unit);
+            if (!dropped)
                 handleUnit(line, Link::Serial, nowMs, out);
-            }
+            continue;
+        }
+        if (m_partialOverflow) {
+            if (m_unrecorded.size() >= kMaxSerialLine)
+                recordSerial(SerialRecord::Overlong);
             continue;
         }
         if (m_partial.size() >= kMaxSerialLine) {
             m_partialOverflow = true;
             m_partial.clear();
+            recordSerial(SerialRecord::Overlong);
             continue;
         }
-        if (!m_partialOverflow)
-            m_partial.push_back(c);
+        m_partial.push_back(c);
     }
     return frame(out, Link::Serial);
 }

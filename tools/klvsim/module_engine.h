@@ -47,6 +47,14 @@ struct EngineSettings {
 
 enum class Phase { Running, Restarting, Loader };
 
+// What the serial assembler hands to the transcript; every received byte goes
+// into exactly one record, in order.
+enum class SerialRecord {
+    Unit,       // up to and including a CR (LFs kept), or a lone search byte
+    Unfinished, // bytes still waiting for their CR; the line goes on
+    Overlong,   // part of a line too long to be taken, thrown away
+};
+
 struct LoaderStats {
     int linesAccepted = 0;
     int linesRejected = 0;
@@ -82,11 +90,15 @@ class ModuleEngine {
     // True once after a command changed what the module stores.
     bool takeStateChanged();
 
-    // Called with each unit the serial assembler completes: a line without
-    // its CR, or a lone boot-loader search byte.
-    void setSerialUnitSink(std::function<void(std::string_view)> sink) {
+    // Receives the serial byte stream as records (see SerialRecord).
+    void setSerialRecordSink(std::function<void(SerialRecord, std::string_view)> sink) {
         m_serialSink = std::move(sink);
     }
+    // True while received serial bytes wait for their record.
+    bool hasUnrecordedSerial() const { return !m_unrecorded.empty(); }
+    // Records those bytes now as Unfinished, e.g. after a quiet time or at
+    // the end; they stay part of the line being assembled.
+    void flushSerialRecord();
 
   private:
     struct Out {
@@ -126,9 +138,11 @@ class ModuleEngine {
     std::int64_t m_restartEnd = 0;
     std::string m_partial; // serial text since the last CR
     bool m_partialOverflow = false;
+    std::string m_unrecorded; // serial bytes not yet handed to m_serialSink
     bool m_changed = false;
     LoaderStats m_loader;
-    std::function<void(std::string_view)> m_serialSink;
+    std::function<void(SerialRecord, std::string_view)> m_serialSink;
+    void recordSerial(SerialRecord kind);
 };
 
 } // namespace klvsim

@@ -10,7 +10,21 @@ namespace klvsim {
 
 namespace {
 constexpr char kDiscoveryQuery[] = "_?";
+// Serial bytes without their CR go into the transcript after this quiet time.
+constexpr int kSerialRecordQuietMs = 1000;
+
+const char* SerialChannel(SerialRecord kind) {
+    switch (kind) {
+    case SerialRecord::Unit:
+        return "serial";
+    case SerialRecord::Unfinished:
+        return "serial-unfinished";
+    case SerialRecord::Overlong:
+        return "serial-overlong";
+    }
+    return "serial";
 }
+} // namespace
 
 Simulator::Simulator(SimOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_lossRng(m_options.seed) {
@@ -19,9 +33,19 @@ Simulator::Simulator(SimOptions options, QObject* parent)
     m_outTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_outTimer, &QTimer::timeout, this, &Simulator::flushDue);
     connect(&m_inputTimer, &QTimer::timeout, this, &Simulator::walkInputs);
+    m_serialQuiet.setSingleShot(true);
+    m_serialQuiet.setInterval(kSerialRecordQuietMs);
+    connect(&m_serialQuiet, &QTimer::timeout, this, [this] {
+        if (m_serial)
+            m_serial->flushSerialRecord();
+    });
 }
 
-Simulator::~Simulator() = default;
+Simulator::~Simulator() {
+    // What arrived without a CR still belongs in the transcript.
+    if (m_serial)
+        m_serial->flushSerialRecord();
+}
 
 void Simulator::setDatagramLoss(int every, double probability, std::uint32_t seed) {
     m_options.dropEvery = every;
@@ -65,8 +89,8 @@ bool Simulator::start(QString* error) {
         if (!loadState(m_serialStatePath, s))
             return false;
         m_serial = makeEngine(std::move(s), 0);
-        m_serial->setSerialUnitSink([this](std::string_view unit) {
-            record("serial", QStringLiteral("pty"), std::string(unit));
+        m_serial->setSerialRecordSink([this](SerialRecord kind, std::string_view bytes) {
+            record(SerialChannel(kind), QStringLiteral("pty"), std::string(bytes));
         });
         m_pty = new PtyLink(this);
         QString err;
@@ -138,6 +162,10 @@ void Simulator::onSerialBytes(const QByteArray& bytes) {
         later([this, out] { m_pty->write(out); });
     }
     saveIfChanged(*m_serial, m_serialStatePath);
+    if (m_serial->hasUnrecordedSerial())
+        m_serialQuiet.start();
+    else
+        m_serialQuiet.stop();
     emit messageHandled();
 }
 

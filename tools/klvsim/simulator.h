@@ -115,6 +115,7 @@ class Simulator : public QObject {
     std::deque<Pending> m_outbox;
     QTimer m_outTimer;
     QTimer m_inputTimer;
+    QTimer m_serialQuiet; // records serial bytes that wait for their CR
     std::mt19937 m_lossRng;
     long m_datagramsSent = 0;
 };

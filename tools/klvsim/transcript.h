@@ -11,9 +11,10 @@ namespace klvsim {
 
 struct TranscriptEntry {
     std::int64_t ms = 0; // since the simulator started
-    std::string channel; // "serial", "discovery", "mac" or "ip"
+    std::string channel; // "discovery", "mac", "ip", or "serial" and its
+                         // "serial-unfinished" and "serial-overlong" records
     std::string from;    // "pty" or the sender's address:port
-    std::string bytes;   // a serial line without its CR, or a whole datagram
+    std::string bytes;   // as received: serial bytes up to a CR, or a whole datagram
 };
 
 class Transcript {
