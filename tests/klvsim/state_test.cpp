@@ -1,6 +1,7 @@
 // The state file: what a module holds must survive a restart of the
 // simulator, and a bad file must be refused whole.
 #include "tools/klvsim/escape.h"
+#include "tools/klvsim/module_engine.h"
 #include "tools/klvsim/module_state.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,12 @@ TEST(KlvsimState, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"ip = 127.0.0.256\n", 1},
         {"watchdog_ping = yes\n", 1},
         {"no equals sign\n", 1},
+        {"firmware = 2.17\n", 1}, // the V reply needs its letter
+        {"firmware =\n", 1},
+        {"name = x\nmodel = KU-21R\n", 2},          // not built, and no key formed it
+        {"variant_key = UR1\nmodel = KE-21R\n", 2}, // the key says interface U
+        {"model = KU-29R\nvariant_key = AA1\n", 1}, // the key says housing 1
+        {"model = KU-21L\nvariant_key = ARX\n", 1},
     };
     for (const auto& row : rows) {
         ModuleState s = DefaultSerialModule();
@@ -92,6 +99,49 @@ TEST(KlvsimState, MalformedLinesAreRefusedWithTheirLineNumber) {
         EXPECT_EQ(r.line, row.line) << row.text;
         EXPECT_EQ(FormatState(s), before)
             << "a refused file leaves the module as it was: " << row.text;
+    }
+}
+
+TEST(KlvsimState, ModelIsOneOfTheSevenOrFormedByItsVariantKey) {
+    struct Row {
+        const char* text;
+        const char* model; // what the module then reports
+    } rows[] = {
+        {"model = KE-20L\n", "KE-20L"},
+        {"model = KE-20R\n", "KE-20R"},
+        {"model = KS-20L\n", "KS-20L"},
+        {"model = KS-20R\n", "KS-20R"},
+        {"model = KU-20L\n", "KU-20L"},
+        {"model = KU-20R\n", "KU-20R"},
+        {"model = KS-21R\n", "KS-21R"},
+        {"model = KU-21R\nvariant_key = UR1\n", "KU-21R"},
+        {"variant_key = AA9\nmodel = KE-29L\n", "KE-29L"},
+    };
+    for (const auto& row : rows) {
+        ModuleState s = DefaultSerialModule();
+        const auto r = ParseState(row.text, s);
+        EXPECT_TRUE(r.ok) << row.text << r.error;
+        EXPECT_EQ(s.modelCode(), row.model);
+    }
+    ModuleState s = DefaultSerialModule();
+    const auto r = ParseState("model = KX-20L\n", s);
+    EXPECT_NE(r.error.find("KE-20L, KE-20R, KS-20L, KS-20R, KU-20L, KU-20R, KS-21R"),
+              std::string::npos)
+        << "the message lists the codes: " << r.error;
+}
+
+TEST(KlvsimState, ModuleChangedByTheVariantKeyLoadsBack) {
+    // k changes what the module reports; the state file written afterwards
+    // must still load when the simulator starts again.
+    for (const char* key : {"kUR1", "kAA1", "kEL0", "kAR7"}) {
+        ModuleEngine e(DefaultSerialModule());
+        e.feedSerial(std::string(key) + "\r", 0);
+        ASSERT_TRUE(e.takeStateChanged()) << key;
+        ModuleState back = DefaultNetModule(0);
+        const auto r = ParseState(FormatState(e.state()), back);
+        EXPECT_TRUE(r.ok) << key << ": " << r.line << ": " << r.error;
+        EXPECT_EQ(back.modelCode(), e.state().modelCode()) << key;
+        EXPECT_EQ(back.variantKey, e.state().variantKey) << key;
     }
 }
 

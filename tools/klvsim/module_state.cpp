@@ -134,10 +134,24 @@ std::string ApplyKey(std::string_view key, std::string_view value, ModuleState& 
     };
 
     int idx = 0;
-    if (key == "model")
-        return SetModelCode(s, value) ? std::string{} : "not a model code";
-    if (key == "firmware")
-        return text(kFirmwareTextMax, s.firmware);
+    if (key == "model") {
+        // Whether a code outside the seven is one the variant key formed is
+        // checked once the whole file is read.
+        if (!SetModelCode(s, value))
+            return std::string(value) + " is not a model code; one of " + BuiltModelCodesText();
+        return {};
+    }
+    if (key == "firmware") {
+        // The V reply is sent as this text; a reply without its letter would
+        // not be taken as a firmware version.
+        std::string v;
+        if (auto err = text(kFirmwareTextMax, v); !err.empty())
+            return err;
+        if (v.empty() || v[0] != 'V')
+            return "needs the V reply text, starting with V (e.g. V2.17)";
+        s.firmware = v;
+        return {};
+    }
     if (key == "name")
         return text(klv::kModuleNameMaxSent, s.name);
     if (indexed("channel", idx)) {
@@ -234,6 +248,23 @@ bool IsBuiltModelCode(std::string_view code) {
     return false;
 }
 
+std::string BuiltModelCodesText() {
+    std::string out;
+    for (auto m : kModelCodes) {
+        if (!out.empty())
+            out += ", ";
+        out += m;
+    }
+    return out;
+}
+
+bool IsModelCodeOfKey(std::string_view code, std::string_view key) {
+    if (!IsModelCode(code) || key.size() != kVariantKeyLength)
+        return false;
+    return code[4] == key[2] && (key[0] == 'A' || code[1] == key[0]) &&
+           (key[1] == 'A' || code[5] == key[1]);
+}
+
 bool SetModelCode(ModuleState& s, std::string_view code) {
     if (!IsModelCode(code))
         return false;
@@ -325,6 +356,7 @@ ModuleState DefaultNetModule(int index) {
 StateLoadResult ParseState(std::string_view text, ModuleState& s) {
     ModuleState work = s;
     int lineNo = 0;
+    int modelLine = 0;
     while (!text.empty()) {
         ++lineNo;
         const auto nl = text.find('\n');
@@ -339,7 +371,18 @@ StateLoadResult ParseState(std::string_view text, ModuleState& s) {
         const auto value = Trim(line.substr(eq + 1));
         if (auto err = ApplyKey(key, value, work); !err.empty())
             return {false, lineNo, std::string(key) + ": " + err};
+        if (key == "model")
+            modelLine = lineNo;
     }
+    // A user picks one of the seven codes; other codes only come back from a
+    // file the simulator wrote after a k command, together with that key.
+    if (modelLine != 0 && !IsBuiltModelCode(work.modelCode()) &&
+        !IsModelCodeOfKey(work.modelCode(), work.variantKey))
+        return {false, modelLine,
+                "model: " + work.modelCode() + " is not one of " + BuiltModelCodesText() +
+                    (work.variantKey.empty()
+                         ? std::string()
+                         : " nor formed by variant_key " + EscapeBytes(work.variantKey))};
     s = work;
     return {true, 0, {}};
 }
@@ -413,8 +456,10 @@ const char* const kStateFileHelp =
 '#' starts a comment line; keys left out keep the module's default. Text
 values use escapes (\\ \r \n \t \xNN). Written back after every command that
 changes the module, through a temporary file and a rename.
-  model = KS-20L              K, interface E/S/U, -2, housing digit, L/R
-  firmware = V2.17            V reply text
+  model = KS-20L              KE-20L, KE-20R, KS-20L, KS-20R, KU-20L, KU-20R or
+                              KS-21R; another code only beside the variant_key
+                              whose k command formed it
+  firmware = V2.17            V reply text, starting with V
   name = KLV Sim              at most 20 characters
   channel0 = 00 00 00 01 00 01 00 00    ... channel7: 8 hex bytes each
                               (function, inputs, T1, T1 base, T2, T2 base,

@@ -52,8 +52,17 @@ struct ModuleState {
 // Accepts "K", an interface letter E/S/U, "-2", a housing digit and L/R: the
 // seven built codes and the variants a variant key can produce.
 bool IsModelCode(std::string_view code);
+// One of the seven codes of kModelCodes: what a user may choose.
 bool IsBuiltModelCode(std::string_view code);
-// Sets model text and output kind; false (state untouched) for a bad code.
+// "KE-20L, KE-20R, ...", for error messages.
+std::string BuiltModelCodesText();
+// True when the k command with this key leaves a module reporting `code`:
+// the housing digit is the key's, and the interface and output letters are
+// the key's unless it says 'A' (keep).
+bool IsModelCodeOfKey(std::string_view code, std::string_view key);
+// Sets model text and output kind; false (state untouched) for a code that
+// IsModelCode refuses. Callers that take a user's choice check
+// IsBuiltModelCode first.
 bool SetModelCode(ModuleState& s, std::string_view code);
 
 // "002.075.076.000.000.001": six 3-digit decimal numbers separated by dots.
