@@ -350,6 +350,25 @@ TEST(KlvsimUdp, WrittenNameSurvivesARestartOfTheSimulator) {
     std::filesystem::remove(path);
 }
 
+TEST(KlvsimUdp, NetStateWithoutASerialModuleKeepsTheFirstModulesWrites) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("klvsim_net_state_" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(path);
+    SimOptions o = NetOnly(2);
+    o.netStatePath = path.string();
+    {
+        Simulator sim(o);
+        ASSERT_TRUE(sim.start(nullptr));
+        UdpProbe probe;
+        probe.send("nHalle 9\r", kLoopback, sim.ipPort());
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path); }, 3000));
+    }
+    ModuleState back = DefaultNetModule(0);
+    ASSERT_TRUE(LoadStateFile(path.string(), back).ok);
+    EXPECT_EQ(back.name, "Halle 9");
+    std::filesystem::remove(path);
+}
+
 #ifdef KLVSIM_PROGRAM
 TEST(KlvsimProgram, ClientReadsTheRunningProgramOverUdpAndThePseudoTerminal) {
     const auto transcript = std::filesystem::temp_directory_path() /

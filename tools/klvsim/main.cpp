@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     if (cl.client)
         return klvsim::RunClient(cl.clientRequest, out, err);
 
+    // Before the banner: a script that waits for it and then stops the
+    // simulator must find the handlers in place.
+    QuitOnSignals(app);
     klvsim::Simulator sim(cl.sim);
     QString error;
     if (!sim.start(&error)) {
@@ -79,6 +82,5 @@ int main(int argc, char** argv) {
         }
     }
     out.flush();
-    QuitOnSignals(app);
     return app.exec();
 }

@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 
+#include <optional>
+
 namespace klvsim {
 
 namespace {
@@ -11,13 +13,19 @@ namespace {
 struct OptionSet {
     QCommandLineOption help{{"h", "help"}, "Show this help."};
     QCommandLineOption serial{"serial", "Present a module on a pseudo-terminal."};
-    QCommandLineOption model{"model", "Model code of the serial module (KS-20L).", "CODE"};
+    QCommandLineOption model{
+        "model",
+        "Model code of the serial module (KS-20L): KE-20L, KE-20R, KS-20L, KS-20R, "
+        "KU-20L, KU-20R or KS-21R.",
+        "CODE"};
     QCommandLineOption ptyLink{"pty-link", "Make PATH a symbolic link to the pseudo-terminal.",
                                "PATH"};
     QCommandLineOption pace{"pace", "Send serial replies at 9600 baud (about 1.04 ms per byte)."};
     QCommandLineOption netModules{"net-modules",
                                   "Present N Ethernet modules with distinct MAC addresses.", "N"};
-    QCommandLineOption netModel{"net-model", "Model code of the Ethernet modules (KE-20L).",
+    QCommandLineOption netModel{"net-model",
+                                "Model code of the Ethernet modules (KE-20L), one of the codes of "
+                                "--model.",
                                 "CODE"};
     QCommandLineOption bind{"bind", "Address of the UDP ports (127.0.0.1).", "ADDR"};
     QCommandLineOption broadcast{
@@ -30,18 +38,23 @@ struct OptionSet {
     QCommandLineOption macPort{"mac-port", "MAC link port (65300; 0: any free port).", "PORT"};
     QCommandLineOption ipPort{"ip-port", "IP link port (65100; 0: any free port).", "PORT"};
     QCommandLineOption state{"state",
-                             "State file of the serial module, or of the first Ethernet module "
+                             "State file of the serial module, or of Ethernet module 1 "
                              "when there is no serial module.",
                              "FILE"};
-    QCommandLineOption netState{
-        "net-state", "State file of the first Ethernet module beside a serial one.", "FILE"};
-    QCommandLineOption transcript{"transcript", "Write every received message to FILE.", "FILE"};
-    QCommandLineOption latency{"latency", "Delay every reply by MS milliseconds.", "MS"};
+    QCommandLineOption netState{"net-state", "State file of Ethernet module 1.", "FILE"};
+    QCommandLineOption transcript{"transcript", "Write everything received to FILE (format below).",
+                                  "FILE"};
+    QCommandLineOption latency{"latency",
+                               "Delay every reply by MS milliseconds, serial and UDP alike.", "MS"};
     QCommandLineOption restartSilence{
         "restart-silence", "Silence after X, in which only the boot loader listens (1500).", "MS"};
     QCommandLineOption noBootloader{"no-bootloader", "Never answer the boot-loader search."};
-    QCommandLineOption loaderAck{"loader-ack", "Boot-loader line answers: ok, wrong or none.",
-                                 "MODE"};
+    QCommandLineOption loaderAck{
+        "loader-ack",
+        "Boot-loader line answers: ok (0xE0 data, 0xE7 address or start record), eb "
+        "(0xEB for both, also an acceptance), wrong (0xEE for every line) or none "
+        "(no answer). The end-of-file record gets 0xED with ok and eb.",
+        "MODE"};
     QCommandLineOption silent{"fault-silent", "Never answer anything."};
     QCommandLineOption silentAfter{"fault-silent-after",
                                    "Answer N replies per module, then fall silent.", "N"};
@@ -76,19 +89,43 @@ struct OptionSet {
 
 const char* const kIntro = R"(klvsim: a virtual KLV I/O module.
 
-A serial module answers on a pseudo-terminal (9600 baud, lines end with CR).
-Ethernet modules answer on UDP: discovery ("_?" -> 26 characters), the MAC
-link (18-digit MAC prefix before every command and reply, no CR) and the IP
-link (CR after every command and reply). X restarts a module: it stays silent
-for the restart time, during which the boot loader answers 0xEA with 0xEB;
-after that it takes Intel HEX lines, answering 0xE0 (data record), 0xE7
-(address or start record), 0xED (end-of-file record) or 0xEE (rejected).
+A serial module answers on a pseudo-terminal (9600 baud, lines end with CR,
+LF is ignored). Ethernet modules answer on UDP: discovery ("_?" -> 26
+characters, from every module), the MAC link (18-digit MAC prefix before
+every command and reply, no CR; each module answers its own prefix) and the
+IP link (CR after every command and reply). Only Ethernet module 1 answers on
+the IP link: one address, one module. The interface module's commands C, F,
+c, a and p are answered on the MAC and IP links only, never on the serial
+line. X restarts a module: it stays silent for the restart time, during which
+the boot loader answers 0xEA with 0xEB; after that it takes Intel HEX lines,
+answering 0xE0 (data record), 0xE7 (address or start record), 0xED
+(end-of-file record) or 0xEE (rejected), until X restarts it again.
 
 Without --serial and --net-modules: one serial and one Ethernet module.
+Options for a module that is not there (e.g. --pty-link without --serial) are
+refused.
+)";
+
+const char* const kTranscriptHelp =
+    R"(Transcript (--transcript FILE): one line per record, written as it happens:
+  <ms> <channel> <from> <bytes>
+  ms       milliseconds since the simulator started
+  from     "pty" or the sender's ADDRESS:PORT
+  bytes    as received, escaped (\r \n \t \\ \xNN)
+  channel  discovery, mac, ip: one whole datagram
+           serial: the bytes up to and including a CR (one line, any LF
+             kept where it came), or a lone boot-loader search byte
+           serial-unfinished: bytes still without their CR when the serial
+             line has been quiet for 1 s, or when the simulator ends; the
+             line goes on, and its rest comes in a later record
+           serial-overlong: a line longer than 600 bytes, thrown away
+             unread; recorded in pieces as it arrives
+  Every received byte appears exactly once.
 )";
 
 const char* const kClientHelp = R"(Client mode (--client TARGET [--client-wait MS] [COMMAND]):
-  serial:PATH              write COMMAND and CR to the device, print the lines
+  serial:PATH              write COMMAND and CR to the device, print each line
+                           without its CR
   ip:HOST:PORT             send COMMAND and CR, print each datagram
   mac:MAC@HOST:PORT        send the MAC prefix and COMMAND, print each datagram
   discover:HOST:PORT       send "_?", print each answer
@@ -121,7 +158,8 @@ QString HelpText() {
     p.addPositionalArgument("COMMAND", "Client mode: the command to send.", "[COMMAND]");
     QString text = QString::fromUtf8(kIntro) + "\n" + p.helpText();
     text.remove(0, text.indexOf(QLatin1String("klvsim:")));
-    return text + "\n" + QString::fromUtf8(kClientHelp) + "\n" + QString::fromUtf8(kStateFileHelp);
+    return text + "\n" + QString::fromUtf8(kClientHelp) + "\n" +
+           QString::fromUtf8(kTranscriptHelp) + "\n" + QString::fromUtf8(kStateFileHelp);
 }
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -171,17 +209,41 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     s.netModules = anyModule ? 0 : 1;
     if (p.isSet(o.netModules) && !ToInt(p.value(o.netModules), 0, 65535, s.netModules))
         return bad("--net-modules needs a number from 0 to 65535");
+    if (!s.serial && s.netModules == 0)
+        return bad("no module: --net-modules 0 needs --serial");
+    // Options for a kind of module that is not there would be ignored
+    // without a word; refuse them instead.
+    if (!s.serial)
+        for (const auto* opt : {&o.model, &o.ptyLink, &o.pace})
+            if (p.isSet(*opt))
+                return bad("--" + opt->names().front() + " is for the serial module; add --serial");
+    if (s.netModules == 0)
+        for (const auto* opt : {&o.netModel, &o.netState, &o.bind, &o.broadcast, &o.discoveryPort,
+                                &o.macPort, &o.ipPort, &o.dropEvery, &o.dropProbability})
+            if (p.isSet(*opt))
+                return bad("--" + opt->names().front() +
+                           " is for the Ethernet modules; add --net-modules N");
+    auto builtModel = [&](const QCommandLineOption& opt) -> std::optional<std::string> {
+        const std::string code = p.value(opt).toStdString();
+        if (!IsBuiltModelCode(code))
+            return std::nullopt;
+        return code;
+    };
     if (p.isSet(o.model)) {
+        const auto code = builtModel(o.model);
+        if (!code)
+            return bad("--model: " + p.value(o.model) + " is not one of " +
+                       QString::fromStdString(BuiltModelCodesText()));
         ModuleState m = DefaultSerialModule();
-        if (!SetModelCode(m, p.value(o.model).toStdString()))
-            return bad("--model: not a model code: " + p.value(o.model));
+        SetModelCode(m, *code);
         s.serialState = m;
     }
     if (p.isSet(o.netModel)) {
-        ModuleState m;
-        if (!SetModelCode(m, p.value(o.netModel).toStdString()))
-            return bad("--net-model: not a model code: " + p.value(o.netModel));
-        s.netModel = p.value(o.netModel).toStdString();
+        const auto code = builtModel(o.netModel);
+        if (!code)
+            return bad("--net-model: " + p.value(o.netModel) + " is not one of " +
+                       QString::fromStdString(BuiltModelCodesText()));
+        s.netModel = *code;
     }
     s.ptyLink = p.value(o.ptyLink).toStdString();
     s.pace = p.isSet(o.pace);
@@ -252,11 +314,14 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             s.engine.loaderFault = LoaderFault::WrongLineAck;
         else if (m == QLatin1String("none"))
             s.engine.loaderFault = LoaderFault::MissingLineAck;
+        else if (m == QLatin1String("eb"))
+            s.engine.loaderFault = LoaderFault::SearchByteLineAck;
         else if (m != QLatin1String("ok"))
-            return bad("--loader-ack needs ok, wrong or none");
+            return bad("--loader-ack needs ok, eb, wrong or none");
     }
     if (!s.statePath.empty() && !s.netStatePath.empty() && !s.serial)
-        return bad("--net-state is for the Ethernet module beside a serial one; use --state");
+        return bad("without a serial module, --state and --net-state both name Ethernet module "
+                   "1's file; give one of them");
     r.ok = true;
     return r;
 }

@@ -104,7 +104,10 @@ bool Simulator::start(QString* error) {
     }
 
     if (m_options.netModules > 0) {
-        m_netStatePath = m_options.serial ? m_options.netStatePath : m_options.statePath;
+        // --state names the first module there is; --net-state always the
+        // first network module.
+        m_netStatePath = m_options.serial || m_options.statePath.empty() ? m_options.netStatePath
+                                                                         : m_options.statePath;
         for (int i = 0; i < m_options.netModules; ++i) {
             ModuleState s = DefaultNetModule(i);
             if (!m_options.netModel.empty() && !SetModelCode(s, m_options.netModel))

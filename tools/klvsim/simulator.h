@@ -51,7 +51,7 @@ struct SimOptions {
     ReplyFaults faults;
 
     std::string statePath;    // serial module, or network module 1 without one
-    std::string netStatePath; // network module 1 when a serial module exists too
+    std::string netStatePath; // network module 1 (with no serial module: when statePath is empty)
     std::string transcriptPath;
     int inputWalkMs = 0; // walk a single active input across E0..E7
 };
