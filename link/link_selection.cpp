@@ -96,7 +96,10 @@ void TLinkSelection::mnGetLinksClick(const std::string& versionText) {
     v.StatusPanels[1].Text.clear();
     v.StatusPanels[2].Text = "  " + m_c.T("Keine Verbindung zum Modul");
     v.lblIFVersion = m_c.Model.Identity.InterfaceVersionText;
-    m_c.Hooks->RefreshAllChannelPanels(m_c);
+    if (ResetChannelPanels)
+        ResetChannelPanels();
+    else
+        m_c.Hooks->RefreshAllChannelPanels(m_c);
     m_c.Hooks->RefreshWiringLabels(m_c);
     ShowModuleType(m_c);
     v.lblModulID.clear();
@@ -104,6 +107,9 @@ void TLinkSelection::mnGetLinksClick(const std::string& versionText) {
     v.edModulCustomID.clear();
     v.btnWriteConfigCaption = m_c.T("Modul ueberschreiben");
     v.btnWriteNameCaption = m_c.T("Modulnamen ueberschreiben");
+    // The module is gone: its watchdog no longer holds, so the button shows
+    // it off and no output of the default block stays reserved for it.
+    m_c.Model.Watchdog = {};
     m_c.Hooks->ShowWatchdogState(m_c);
     m_c.Hooks->ClearTelegramGrid(m_c);
     v.mnVCOM.clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "link/line_assembler.h"
@@ -68,6 +69,10 @@ class TLinkSelection {
 
     // Whether to probe COM ports (tests of the network paths switch it off).
     int ComPortLimit = kMaxComPort;
+    // The window's reset of the eight channel panels (negation look cleared,
+    // every panel shown again); without it the panels are refreshed through
+    // the display hooks.
+    std::function<void()> ResetChannelPanels;
 
   private:
     void UntickAll();

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "editing/qt_channel_panels.h"
 #include "protocol/dispatcher.h"
 #include "protocol/qt_module_reset_dialog.h"
 #include "protocol/sequences.h"
@@ -90,6 +91,7 @@ TLinkUi::TLinkUi(TMain& main, TWaits& waits, ComPortMap comPorts) : m_main(main)
     m_net = std::make_unique<Tnet>(c, waits, *m_udp);
     m_links = std::make_unique<TLinkSelection>(c, waits, *m_net, *m_serial, m_lines);
     m_resetDialog = new TModResetF(*c.Tr, &main);
+    m_links->ResetChannelPanels = [this] { m_main.ChannelPanels().ResetChannelPanels(); };
     c.Transport = m_transport.get();
 
     // Received text is handled like any other event: the handler, then the

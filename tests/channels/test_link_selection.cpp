@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "editing/channel_panel.h"
 #include "link/link_selection.h"
 #include "link/virtual_clock.h"
 #include "support/recording_transport.h"
@@ -233,7 +234,8 @@ TEST_F(Links, AddressFieldsMakeTheIpAddress) {
     ipAnswers = true;
     links.btnUDPConClick({10, 0, 0, 7});
     ASSERT_FALSE(rec.sent.empty());
-    EXPECT_EQ(rec.sent[0].address, "10.0.0.7"); // recorded only: nothing leaves the test
+    EXPECT_EQ(rec.sent[0].address,
+              "10.0.0.7"); // recorded only: nothing leaves the test
     EXPECT_EQ(c.Link.PeerIp, "10.0.0.7");
 }
 
@@ -353,3 +355,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CollidingPortsCase{"ComEntryWhenAllThreeAreEqual", 7, 7, 7, EntryKind::Serial,
                                          lkSerial, "COM 7"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(Links, DisconnectAndRebuildEndsTheOldModulesWatchdog) {
+    // The window's panels: the channel editor takes the display hooks, and
+    // the rebuild resets its panels.
+    TChannelEditor editor(c);
+    editor.ResetChannelPanels();
+    int panelResets = 0;
+    links.ResetChannelPanels = [&] {
+        ++panelResets;
+        editor.ResetChannelPanels();
+    };
+    c.Model.Watchdog = {30, 0x05, true};
+    c.Hooks->ShowWatchdogState(c);
+    ASSERT_TRUE(c.View.Panels[0].WatchdogReserved);
+    ASSERT_TRUE(c.View.Panels[2].WatchdogReserved);
+
+    links.mnGetLinksClick("V 2.17");
+
+    EXPECT_EQ(c.Model.Watchdog, TWatchdogSetting{});
+    for (int n = 0; n < kChannelCount; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(c.View.Panels[static_cast<std::size_t>(n)].WatchdogReserved);
+        EXPECT_EQ(c.View.Panels[static_cast<std::size_t>(n)].InputLabelText, "");
+    }
+    EXPECT_EQ(c.View.btnWDCaption, "WatchDog\rOFF");
+    EXPECT_FALSE(c.View.btnWDDown);
+    EXPECT_EQ(c.View.btnWDColor, TColor::Red);
+    EXPECT_EQ(c.Model.Channels, DefaultChannelBlock());
+    EXPECT_EQ(panelResets, 1);
+}
