@@ -179,10 +179,14 @@ QtUdpChannel::~QtUdpChannel() {
 }
 
 void QtUdpChannel::ApplyBroadcast() {
+    SetBroadcastOption(m_allowBroadcast);
+}
+
+void QtUdpChannel::SetBroadcastOption(bool allow) {
     const int fd = static_cast<int>(m_socket.socketDescriptor());
     if (fd < 0)
         return;
-    const int on = m_allowBroadcast ? 1 : 0;
+    const int on = allow ? 1 : 0;
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
 }
 
@@ -214,9 +218,18 @@ bool QtUdpChannel::Broadcast(std::string_view bytes, std::uint16_t port) {
         return false;
     qCDebug(klvUdp) << "broadcast to" << m_net.BroadcastAddress.c_str() << port
                     << ToQBytes(bytes).toHex(' ');
-    return m_socket.writeDatagram(ToQBytes(bytes),
-                                  QHostAddress(QString::fromStdString(m_net.BroadcastAddress)),
-                                  port) == static_cast<qint64>(bytes.size());
+    // A broadcast is allowed for its own send, whatever the socket was last
+    // told: a MAC command after a failed MAC connection (which forbids
+    // broadcasts) must still leave. The socket's setting holds again for the
+    // sends that follow; a UDP send is complete when writeDatagram returns.
+    SetBroadcastOption(true);
+    const qint64 sent = m_socket.writeDatagram(
+        ToQBytes(bytes), QHostAddress(QString::fromStdString(m_net.BroadcastAddress)), port);
+    ApplyBroadcast();
+    if (sent != static_cast<qint64>(bytes.size()))
+        qCWarning(klvUdp) << "broadcast to" << m_net.BroadcastAddress.c_str() << port
+                          << "failed:" << m_socket.errorString();
+    return sent == static_cast<qint64>(bytes.size());
 }
 
 bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, std::uint16_t port) {

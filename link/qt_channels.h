@@ -64,6 +64,8 @@ class QtUdpChannel : public QObject, public IUdpSocket {
     bool Activate() override;
     void Deactivate() override;
     void AllowBroadcast(bool allow) override;
+    // Sends to the broadcast address, allowed for this send whatever
+    // AllowBroadcast last said.
     bool Broadcast(std::string_view bytes, std::uint16_t port);
     bool SendTo(std::string_view bytes, const std::string& address, std::uint16_t port);
     bool IsActive() const { return m_socket.state() == QAbstractSocket::BoundState; }
@@ -76,7 +78,9 @@ class QtUdpChannel : public QObject, public IUdpSocket {
 
   private:
     void onReadyRead();
+    // The socket's broadcast permission as last set by AllowBroadcast.
     void ApplyBroadcast();
+    void SetBroadcastOption(bool allow);
 
     const TNetConfig& m_net;
     QUdpSocket m_socket;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -134,4 +136,52 @@ TEST_F(LinksE2E, IpLinkWithoutAModuleIsNotFound) {
     net->ConnectByIp("127.0.0.1");
     EXPECT_EQ(c.View.StatusPanels[2].Text, "  Modul nicht gefunden!");
     EXPECT_FALSE(c.IpList.Contains("127.0.0.1"));
+}
+
+// After a MAC connection failed (broadcasting forbidden, socket closed), the
+// link stays the MAC link: a read once the module answers again must leave.
+TEST_F(LinksE2E, MacCommandsLeaveAfterAFailedMacConnection) {
+    StartSim(false, 1);
+    links->ComPortLimit = 0;
+    links->ScanLinks();
+    ASSERT_EQ(c.View.mnMAC.size(), 1u);
+    sim->setDatagramLoss(1, 0, 0); // the module is silent
+    links->mnComClick(c.View.mnMAC[0]);
+    EXPECT_EQ(c.View.StatusPanels[2].Text, "  Verbindung nicht moeglich!");
+    EXPECT_EQ(c.Link.LinkKind, lkMac);
+
+    sim->setDatagramLoss(0, 0, 0);
+    ReadModule(c);
+    EXPECT_TRUE(c.LastSendOk);
+    EXPECT_TRUE(Identified());
+}
+
+// The channel allows a broadcast for its own send only: a plain send to the
+// broadcast address stays forbidden when the socket forbids broadcasting.
+TEST_F(LinksE2E, BroadcastIsAllowedForItsOwnSendOnly) {
+    TNetConfig netConfig;
+    netConfig.BroadcastAddress = "127.255.255.255";
+    QtUdpChannel udp(netConfig);
+    QUdpSocket receiver; // receives what is sent to the loopback broadcast address
+    ASSERT_TRUE(receiver.bind(QHostAddress::AnyIPv4, 0));
+    const quint16 port = receiver.localPort();
+    auto received = [&] {
+        waits.DelayPumping(100);
+        std::vector<std::string> got;
+        while (receiver.hasPendingDatagrams())
+            got.push_back(receiver.receiveDatagram().data().toStdString());
+        return got;
+    };
+
+    udp.AllowBroadcast(false);
+    ASSERT_TRUE(udp.Activate());
+    EXPECT_TRUE(udp.Broadcast("002000000171205239Q", port));
+    udp.Deactivate(); // a send on the closed socket opens it again
+    EXPECT_TRUE(udp.Broadcast("_?", port));
+    EXPECT_EQ(received(), (std::vector<std::string>{"002000000171205239Q", "_?"}));
+
+    EXPECT_FALSE(udp.SendTo("F\r", "127.255.255.255", port));
+    udp.AllowBroadcast(true);
+    EXPECT_TRUE(udp.SendTo("Q\r", "127.255.255.255", port));
+    EXPECT_EQ(received(), std::vector<std::string>{"Q\r"});
 }
