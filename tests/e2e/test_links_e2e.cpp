@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>
+#include <QTemporaryFile>
 #include <QUdpSocket>
 
 #include <memory>
@@ -92,6 +93,16 @@ class LinksE2E : public ::testing::Test {
     std::unique_ptr<TLinkSelection>& links = rig.links;
     std::unique_ptr<QtSerialChannel>& serialChannel = rig.serial;
 };
+
+// The captions of the ticked entries of the three submenus.
+std::vector<std::string> Ticked(const TConfigurator& c) {
+    std::vector<std::string> ticked;
+    for (const auto* menu : {&c.View.mnVCOM, &c.View.mnMAC, &c.View.mnIPN})
+        for (const auto& e : *menu)
+            if (e.Checked)
+                ticked.push_back(e.Caption);
+    return ticked;
+}
 
 } // namespace
 
@@ -184,4 +195,47 @@ TEST_F(LinksE2E, BroadcastIsAllowedForItsOwnSendOnly) {
     udp.AllowBroadcast(true);
     EXPECT_TRUE(udp.SendTo("Q\r", "127.255.255.255", port));
     EXPECT_EQ(received(), std::vector<std::string>{"Q\r"});
+}
+
+// A choice that fails leaves no entry ticked: a COM entry whose port cannot
+// be opened, and an IP entry whose module is silent.
+TEST_F(LinksE2E, FailedChoicesLeaveNoEntryTicked) {
+    StartSim(true, 1);
+    // COM 4 is a plain file: the scan lists it, but it is no serial port.
+    QTemporaryFile notAPort;
+    ASSERT_TRUE(notAPort.open());
+    ComPortMap map;
+    map.Set(klv::test::SimRig::kSimComPort, sim->serialPath().toStdString());
+    map.Set(4, notAPort.fileName().toStdString());
+    links.reset();
+    rig.transport.reset();
+    serialChannel = std::make_unique<QtSerialChannel>(map, c, rig.lines);
+    serialChannel->OnLine = [this](std::string_view l) { DispatchReply(c, l); };
+    rig.transport = std::make_unique<QtTransport>(*serialChannel, *rig.udp);
+    c.Transport = rig.transport.get();
+    links = std::make_unique<TLinkSelection>(c, waits, *net, *serialChannel, rig.lines);
+    links->ComPortLimit = 4;
+    c.IpList.Add("127.0.0.1");
+    links->ScanLinks();
+    ASSERT_EQ(c.View.mnVCOM.size(), 2u);
+    ASSERT_EQ(c.View.mnIPN.size(), 1u);
+    ASSERT_EQ(c.View.mnMAC.size(), 1u);
+
+    links->mnComClick(c.View.mnIPN[0]);
+    ASSERT_EQ(Ticked(c), std::vector<std::string>{"IP 127.0.0.1"});
+    sim->setDatagramLoss(1, 0, 0);
+    links->mnComClick(c.View.mnIPN[0]);
+    EXPECT_EQ(Ticked(c), std::vector<std::string>{});
+    EXPECT_EQ(c.Link.LinkKind, lkNone);
+    EXPECT_EQ(c.View.StatusPanels[2].Text, "  Modul nicht gefunden!");
+    sim->setDatagramLoss(0, 0, 0);
+
+    c.Flags.ModuleIdentified = false;
+    links->mnComClick(c.View.mnVCOM[0]);
+    ASSERT_EQ(Ticked(c), std::vector<std::string>{"COM 3"});
+    EXPECT_TRUE(Identified());
+    links->mnComClick(c.View.mnVCOM[1]);
+    EXPECT_EQ(Ticked(c), std::vector<std::string>{});
+    EXPECT_FALSE(c.Flags.LinkOpen);
+    EXPECT_EQ(c.Link.LinkKind, lkSerial);
 }
