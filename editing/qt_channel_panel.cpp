@@ -1,5 +1,6 @@
 #include "editing/qt_channel_panel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,9 +20,13 @@ namespace klv {
 
 namespace {
 
-QColor Rgb(TRgb c) { return QColor(c.r, c.g, c.b); }
+QColor Rgb(TRgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 template <typename W> W* Tagged(W* w, const QString& name, int channel) {
     w->setObjectName(name);
@@ -33,6 +40,16 @@ void SetBackground(QWidget* w, const QColor& color) {
     p.setColor(QPalette::Base, color);
     p.setColor(QPalette::Button, color);
     w->setPalette(p);
+}
+
+// The bar and the input-link label write a little smaller than the lists, so
+// that the longest descriptions and link texts fit the narrow panels.
+QFont SmallerFont(QFont f) {
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() - 1);
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
 }
 
 } // namespace
@@ -60,6 +77,7 @@ QColor PanelColor(TPanelColor role, const QPalette& palette) {
 // ---------------------------------------------------------------- description bar
 
 TDescriptionBar::TDescriptionBar(QWidget* parent) : QWidget(parent) {
+    setFont(SmallerFont(font()));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -77,7 +95,36 @@ void TDescriptionBar::SetText(const QString& text) {
     update();
 }
 
-QSize TDescriptionBar::sizeHint() const { return {140, fontMetrics().height() + 8}; }
+QRect TDescriptionBar::TextRect() const {
+    return rect().adjusted(3, 1, -3, -1);
+}
+
+QStringList TDescriptionBar::Lines() const {
+    const QFontMetrics fm = fontMetrics();
+    const int width = TextRect().width();
+    auto fits = [&](const QString& line) { return fm.horizontalAdvance(line) <= width; };
+    if (fits(m_text))
+        return {m_text};
+    // The two times of a clock function, one per line.
+    const qsizetype comma = m_text.indexOf(QStringLiteral(", "));
+    if (comma > 0) {
+        QStringList lines{m_text.left(comma + 1), m_text.mid(comma + 2)};
+        if (fits(lines[0]) && fits(lines[1]))
+            return lines;
+    }
+    // Anything else breaks at the last space that lets the first line fit.
+    for (qsizetype space = m_text.lastIndexOf(u' '); space > 0;
+         space = m_text.lastIndexOf(u' ', space - 1)) {
+        if (fits(m_text.left(space)))
+            return {m_text.left(space), m_text.mid(space + 1)};
+    }
+    return {m_text};
+}
+
+// Room for two lines, so that every bar of the tab has the same height.
+QSize TDescriptionBar::sizeHint() const {
+    return {140, 2 * fontMetrics().lineSpacing() + 4};
+}
 
 void TDescriptionBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -91,12 +138,25 @@ void TDescriptionBar::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::Mid));
     p.drawRect(frame);
     p.setPen(palette().color(QPalette::ToolTipText));
-    p.drawText(inner, Qt::AlignCenter, fontMetrics().elidedText(m_text, Qt::ElideRight, inner.width()));
+
+    const QFontMetrics fm = fontMetrics();
+    const QRect area = TextRect();
+    const QStringList lines = Lines();
+    const int lineHeight = fm.lineSpacing();
+    int top = area.top() + (area.height() - lineHeight * static_cast<int>(lines.size())) / 2;
+    for (const QString& line : lines) {
+        // A text longer than the bar (none of ours) keeps its start; the
+        // tooltip has all of it.
+        p.drawText(QRect(area.left(), top, area.width(), lineHeight), Qt::AlignCenter,
+                   fm.elidedText(line, Qt::ElideRight, area.width()));
+        top += lineHeight;
+    }
 }
 
 // ---------------------------------------------------------------- input-link label
 
 TInputLinkLabel::TInputLinkLabel(QWidget* parent) : QLabel(parent) {
+    setFont(SmallerFont(font()));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
     setAlignment(Qt::AlignCenter);
@@ -131,14 +191,18 @@ void TTimeSpinBox::keyPressEvent(QKeyEvent* event) {
 QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), m_channel(channel) {
     setObjectName(QStringLiteral("pnCH%1").arg(channel));
     const QString n = QString::number(channel);
+    // Eight panels share the fixed-size window: no margins of their own and
+    // little room between the rows.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
 
     m_cbFunc = Tagged(new QComboBox, QStringLiteral("cbFunc") + n, channel);
     layout->addWidget(m_cbFunc);
 
     auto* times = new QGridLayout;
+    times->setHorizontalSpacing(3);
+    times->setVerticalSpacing(2);
     auto makeTime = [&](int row, const char* caption, TTimeSpinBox*& spin, QComboBox*& unit,
                         const QString& spinName, const QString& unitName) {
         times->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
@@ -158,7 +222,9 @@ QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), 
     layout->addWidget(m_pb);
 
     m_lblE = Tagged(new TInputLinkLabel, QStringLiteral("lbl%1E").arg(channel), channel);
-    m_lblE->setMinimumHeight(m_lblE->fontMetrics().height() + 8);
+    m_lblE->setMinimumHeight(m_lblE->fontMetrics().height() + 6);
+    // Long link texts must not widen the panel's column at the others' cost.
+    m_lblE->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_lblE);
 
     auto* inputs = new QHBoxLayout;
@@ -178,6 +244,7 @@ QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), 
     QPalette red = m_lblChanged->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_lblChanged->setPalette(red);
+    m_lblChanged->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_lblChanged);
     layout->addStretch(1);
 }
@@ -190,11 +257,22 @@ void QtChannelPanel::FillLists(const ITranslator& tr) {
         for (std::string_view id : names)
             box->addItem(Text(t.Translate(id)));
         box->setCurrentIndex(index);
+        // The open list shows every name in full, even where the closed box
+        // is narrower than its longest name.
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        const QSize text(widest, box->fontMetrics().height());
+        box->view()->setMinimumWidth(
+            box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, box).width());
     };
     refill(m_cbFunc, kFunctionNames, tr);
     refill(m_cbT1B, kTimeBaseNames, tr);
     refill(m_cbT2B, kTimeBaseNames, tr);
-    m_lblE->setToolTip(Text(tr.Translate("Mausklick schaltet Negierung der Eingaenge ein oder aus")));
+    m_lblE->setToolTip(
+        Text(tr.Translate("Mausklick schaltet Negierung der Eingaenge ein oder aus")));
 }
 
 void QtChannelPanel::RenderTime(TTimeSpinBox* spin, QComboBox* unit, const TTimeControlState& st) {
@@ -234,9 +312,9 @@ void QtChannelPanel::Render(const TChannelPanelState& st, const TChannelPanelVie
         label.setColor(QPalette::WindowText, Qt::red);
     } else {
         m_lblE->setText(Text(st.InputLabelText));
-        label.setColor(QPalette::Window, PanelColor(st.Negated ? TPanelColor::MoneyGreen
-                                                               : TPanelColor::ButtonFace,
-                                                    base));
+        label.setColor(
+            QPalette::Window,
+            PanelColor(st.Negated ? TPanelColor::MoneyGreen : TPanelColor::ButtonFace, base));
     }
     m_lblE->setPalette(label);
     m_lblE->setLineWidth(st.Negated ? 2 : 1);

@@ -19,7 +19,8 @@ namespace klv {
 QColor PanelColor(TPanelColor role, const QPalette& palette);
 
 // The description bar: a gauge with a coloured fill on a base colour and the
-// description written across it.
+// description written across it, on one line when it fits and on two
+// otherwise (the two times of a clock function one per line).
 class TDescriptionBar final : public QWidget {
     Q_OBJECT
   public:
@@ -31,6 +32,9 @@ class TDescriptionBar final : public QWidget {
     const QString& Text() const { return m_text; }
     QColor Fill() const { return m_fill; }
     QColor Base() const { return m_base; }
+    // The lines the text is drawn in, and the area they are drawn into.
+    QStringList Lines() const;
+    QRect TextRect() const;
     QSize sizeHint() const override;
 
   protected:

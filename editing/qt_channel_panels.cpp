@@ -11,9 +11,13 @@ namespace klv {
 namespace {
 
 // The channel of a control: its "tag".
-int TagOf(const QObject* control) { return control ? control->property("tag").toInt() : -1; }
+int TagOf(const QObject* control) {
+    return control ? control->property("tag").toInt() : -1;
+}
 
-bool ValidChannel(int n) { return n >= 0 && n < kChannelCount; }
+bool ValidChannel(int n) {
+    return n >= 0 && n < kChannelCount;
+}
 
 } // namespace
 
@@ -26,15 +30,21 @@ TChannelPanels::TChannelPanels(TConfigurator& c, QWidget* host, THandleEvent han
         QLayout* layout = box->layout();
         if (!layout)
             layout = new QVBoxLayout(box);
+        // The panel fills its box; the box's frame and caption are margin enough.
+        layout->setContentsMargins(3, 2, 3, 2);
         auto* panel = new QtChannelPanel(n, box);
         layout->addWidget(panel);
         m_panels[static_cast<std::size_t>(n)] = panel;
 
         connect(panel->cbFunc(), &QComboBox::activated, this, &TChannelPanels::cbFuncSelect);
-        connect(panel->cbTB(TTimeSlot::T1), &QComboBox::activated, this, &TChannelPanels::cbT1BSelect);
-        connect(panel->cbTB(TTimeSlot::T2), &QComboBox::activated, this, &TChannelPanels::cbT2BSelect);
-        connect(panel->seT(TTimeSlot::T1), &QSpinBox::valueChanged, this, &TChannelPanels::seT1Change);
-        connect(panel->seT(TTimeSlot::T2), &QSpinBox::valueChanged, this, &TChannelPanels::seT2Change);
+        connect(panel->cbTB(TTimeSlot::T1), &QComboBox::activated, this,
+                &TChannelPanels::cbT1BSelect);
+        connect(panel->cbTB(TTimeSlot::T2), &QComboBox::activated, this,
+                &TChannelPanels::cbT2BSelect);
+        connect(panel->seT(TTimeSlot::T1), &QSpinBox::valueChanged, this,
+                &TChannelPanels::seT1Change);
+        connect(panel->seT(TTimeSlot::T2), &QSpinBox::valueChanged, this,
+                &TChannelPanels::seT2Change);
         connect(panel->lblE(), &TInputLinkLabel::clicked, this, &TChannelPanels::lblEClick);
         for (int i = 0; i < kChannelCount; ++i)
             connect(panel->btnE(i), &QToolButton::clicked, this, &TChannelPanels::btnEClick);

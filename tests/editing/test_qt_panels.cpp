@@ -2,23 +2,29 @@
 // event reaches the record and that the state reaches the widgets.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <memory>
+#include <vector>
 
 #include "editing/qt_channel_panels.h"
 #include "protocol/qt_watchdog_dialog.h"
+#include "shell/program.h"
 #include "support/recording_transport.h"
 
 using namespace klv;
@@ -27,7 +33,9 @@ namespace {
 
 class MarkingTranslator final : public ITranslator {
   public:
-    std::string Translate(std::string_view id) const override { return "<" + std::string(id) + ">"; }
+    std::string Translate(std::string_view id) const override {
+        return "<" + std::string(id) + ">";
+    }
 };
 
 // The tab page as the main window builds it: gbCH0..gbCH7 in two rows.
@@ -152,6 +160,97 @@ TEST_F(PanelWidgets, LanguageSwitchKeepsEverySelection) {
     EXPECT_EQ(Get<QComboBox>("cb1T1B")->currentText(), "<min>");
     EXPECT_EQ(Get<TDescriptionBar>("pb6")->Text(), "<A>6 = <Fern> <E>6");
     EXPECT_EQ(Get<QLabel>("lblChanged1")->text(), "<Einstellungen veraendert>");
+}
+
+// ---------------------------------------------------------------- texts in the window
+
+// The width a combo box has for the text of its closed state.
+int EditFieldWidth(QComboBox* box) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    return box->style()
+        ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box)
+        .width();
+}
+
+// Every panel of the real, fixed-size window, in both languages, with the
+// longest description, link text and list entry each function can show:
+// nothing of them is cut off.
+TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
+    QTemporaryDir dir;
+    const TShellOptions options =
+        ParseShellOptions({"--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
+                           "--discovery-port", "47535"},
+                          nullptr);
+    TShellPorts ports;
+    ports.ShowMessage = [](const QString&, bool) {};
+    ports.ScanLinks = [](TMain&) {};
+    TProgram program(options, ports);
+    TMain& w = program.Main();
+    w.show();
+    TConfigurator& c = w.Config();
+
+    const std::vector<TChannelRec> longest = {
+        // Two times of four digits, or of "min", in one bar.
+        TChannelRec{{cfPulsePeriod, 0x01, 20, tb100ms, 20, tb100ms, 0, 0}},
+        TChannelRec{{cfPulsePause, 0x01, 180, tbMin, 180, tbMin, 0, 0}},
+        TChannelRec{{cfPulsePeriod, 0x00, 100, tbHour, 180, tbSec, 0, 0}},
+        // Every input linked and negated: "A0 = /E0,1,...,7", "... /E7".
+        TChannelRec{{cfDirect, 0xFF, 0, tbSec, 0, tbSec, 0, 255}},
+        TChannelRec{{cfOnDelay, 0x80, 20, tb100ms, 0, tbSec, 0, 255}},
+        TChannelRec{{cfOffDelay, 0x80, 180, tbMin, 0, tbSec, 0, 0}},
+        TChannelRec{{cfOnWiper, 0x80, 20, tb100ms, 0, tbSec, 0, 255}},
+        TChannelRec{{cfOffWiper, 0x80, 180, tbMin, 0, tbSec, 0, 0}},
+        TChannelRec{{cfRemote, 0x00, 0, tbSec, 0, tbSec, 0, 0}},
+        TChannelRec{{kChannelFuncCount, 0x00, 0, tbSec, 0, tbSec, 0, 0}},
+    };
+    for (const char* language : {"mnGerman", "mnEnglish"}) {
+        w.findChild<QAction*>(QString::fromLatin1(language))->trigger();
+        ASSERT_EQ(w.ChannelPanels().Panel(0)->cbFunc()->itemText(cfOnDelay),
+                  std::string_view(language) == "mnGerman" ? "Einschaltverzoegerung" : "On-delay");
+        for (const TChannelRec& rec : longest) {
+            c.Model.Channels.fill(rec);
+            w.Handle([&] {
+                c.Hooks->RefreshAllChannelPanels(c);
+                UpdateChangedState(c); // every panel shows its changed marker
+            });
+            QApplication::processEvents();
+            for (int n = 0; n < kChannelCount; ++n) {
+                QtChannelPanel* panel = w.ChannelPanels().Panel(n);
+                ASSERT_NE(panel, nullptr);
+                SCOPED_TRACE(std::string(language) + " panel " + std::to_string(n) + ": " +
+                             panel->pb()->Text().toStdString());
+
+                TDescriptionBar* bar = panel->pb();
+                ASSERT_FALSE(bar->Text().isEmpty());
+                const QStringList lines = bar->Lines();
+                EXPECT_EQ(lines.join(u' '), bar->Text());
+                EXPECT_LE(lines.size() * bar->fontMetrics().lineSpacing(),
+                          bar->TextRect().height());
+                for (const QString& line : lines)
+                    EXPECT_LE(bar->fontMetrics().horizontalAdvance(line), bar->TextRect().width())
+                        << line.toStdString();
+
+                EXPECT_FALSE(panel->lblChanged()->text().isEmpty());
+                for (QLabel* label : {static_cast<QLabel*>(panel->lblE()), panel->lblChanged()}) {
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                              label->contentsRect().width())
+                        << label->text().toStdString();
+                }
+
+                for (QComboBox* box :
+                     {panel->cbFunc(), panel->cbTB(TTimeSlot::T1), panel->cbTB(TTimeSlot::T2)}) {
+                    for (int i = 0; i < box->count(); ++i) {
+                        const int width = box->fontMetrics().horizontalAdvance(box->itemText(i));
+                        EXPECT_LE(width, EditFieldWidth(box)) << box->itemText(i).toStdString();
+                        EXPECT_LE(width, box->view()->minimumWidth())
+                            << box->itemText(i).toStdString();
+                    }
+                }
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- watchdog
