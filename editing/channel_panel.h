@@ -4,8 +4,13 @@
 //
 // The panel state is computed from the channel record by RefreshChannelPanel
 // and its three rendering steps; the Qt panels only draw it and forward the
-// user's events to TChannelEditor. Records that arrive from a module or a file
-// are shown as they are; only the user's own edits change them.
+// user's events to TChannelEditor. Showing a record enforces its function's
+// input rules on it: no input without a function, the own input where a
+// function needs one and has none, only the own input for a remote input. So
+// a record from a module or a file can change the moment it is shown, and
+// then counts as changed against the module's block. Its times, units and
+// negation are left as they are (a time outside its control's range is shown
+// at the nearest bound); only the user's own edits change them.
 #pragma once
 
 #include <array>
@@ -118,7 +123,9 @@ class TChannelEditor final : public IDisplayHooks {
     TChannelEditor(const TChannelEditor&) = delete;
     TChannelEditor& operator=(const TChannelEditor&) = delete;
 
-    const TChannelPanelState& Panel(int n) const { return m_panels.at(static_cast<std::size_t>(n)); }
+    const TChannelPanelState& Panel(int n) const {
+        return m_panels.at(static_cast<std::size_t>(n));
+    }
     // Set when the main window is created; lifted at the end of the first
     // ResetChannelPanels. While set, spin changes do not reach any record.
     bool PanelRefreshBlocked() const { return m_panelRefreshBlocked; }
