@@ -106,6 +106,10 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderWritesTheDefaultsAndShowsGerman)
     EXPECT_EQ(Read("emsg.bin"), QByteArray(152, '\0'));
     for (const char* dir : {"firmware", "tools", "doc", "xconfigs"})
         EXPECT_TRUE(QDir(Path(dir)).exists()) << dir;
+    // Exactly these: nothing else is written at start-up.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"doc", "emsg.bin", "firmware", "settings.ini", "sysfile.cfg", "tools",
+                           "xconfigs"}));
     // Without a help file start-up goes on after telling so.
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], QStringLiteral("Hilfe-Datei nicht gefunden\nklvset_de.chm"));
