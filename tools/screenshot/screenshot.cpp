@@ -5,7 +5,7 @@
 // sent, and the network settings are pinned to the loopback broadcast address
 // and to free loopback ports, so nothing could leave 127.0.0.0/8 anyway.
 //
-//   klv_screenshot OUT.png
+//   klv_screenshot OUT.png [en]     (en: switched to English first)
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -31,8 +31,9 @@ std::string FreeLoopbackPort() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: klv_screenshot OUT.png\n");
+    const bool english = argc == 3 && std::string(argv[2]) == "en";
+    if (argc != 2 && !english) {
+        std::fprintf(stderr, "usage: klv_screenshot OUT.png [en]\n");
         return 2;
     }
     klvsim::SimOptions o;
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     ports.ScanLinks = [](klv::TMain&) {};
     klv::TProgram program(options, ports);
     program.Main().show();
+    if (english)
+        program.Main().findChild<QAction*>(QStringLiteral("mnEnglish"))->trigger();
     program.Main().Handle([&] { program.Links().Links().OpenSerialLink(3); });
     auto& c = program.Main().Config();
     program.Waits().WaitForFlag(5000, c.Flags.ModuleIdentified);
