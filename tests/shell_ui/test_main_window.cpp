@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -344,6 +345,33 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     EXPECT_FALSE(w.Closed());
     QTest::qWait(50);
     EXPECT_TRUE(w.Closed());
+}
+
+TEST_F(MainWindowTest, ASequenceShowsItsStateWhileItWaits) {
+    auto program = Start();
+    TMain& w = program->Main();
+    w.show();
+    test::RecordingTransport wire;
+    TConfigurator& c = w.Config();
+    c.Transport = &wire;
+    c.Flags.LinkOpen = true;
+    c.Flags.ModuleIdentified = true;
+    c.Link.LinkKind = lkSerial;
+
+    // Looked at from inside the write's waits: the name goes first (one
+    // pacing step), then channel 0 is sent and waited for.
+    bool busyDuringTheNameStep = false;
+    std::string statusDuringChannelZero;
+    QTimer::singleShot(100, &w, [&] {
+        busyDuringTheNameStep = QApplication::overrideCursor() != nullptr &&
+                                QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    QTimer::singleShot(750, &w, [&] { statusDuringChannelZero = StatusPanel(w, 2).toStdString(); });
+    Find<QPushButton>(w, "btnWriteConfig")->click();
+
+    EXPECT_TRUE(busyDuringTheNameStep);
+    EXPECT_EQ(statusDuringChannelZero, "  Uebertrage Kanal 0 ...");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindowTest, LinkMenusFollowTheStateAndReportClicks) {
