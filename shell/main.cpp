@@ -19,6 +19,7 @@
 #include "shell/error_report.h"
 #include "shell/program.h"
 #include "shell/splash_screen.h"
+#include "shell/termination_signals.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     klv::TMain& mainWindow = program->Main();
     QObject::connect(&mainWindow, &klv::TMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Ended from outside: close as the person would, so nothing is lost.
+    klv::InstallTerminationHandler([&mainWindow] { mainWindow.close(); });
     mainWindow.show(); // the first display runs FormShow
     if (splash)
         splash->raise(); // stays in front until it may close

@@ -1,5 +1,6 @@
 // The Qt parts under the main window: the JPEG decoder, the module pictures,
-// the catalogues, the Qt clock, the splash and the top-level error handler.
+// the catalogues, the Qt clock, the splash, the top-level error handler and
+// the end requested from outside.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,10 +8,15 @@
 #include <QFile>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QUdpSocket>
+
+#include <csignal>
 
 #include <stdexcept>
 
@@ -23,6 +29,7 @@
 #include "shell/module_pictures.h"
 #include "shell/qt_language.h"
 #include "shell/splash_screen.h"
+#include "shell/termination_signals.h"
 
 using namespace klv;
 
@@ -252,4 +259,51 @@ TEST(ErrorReportDeathTest, TerminateReportsTheActiveExceptionBeforeAborting) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("terminate called: sysfile record lost"));
     dir.removeRecursively();
+}
+
+TEST(TerminationSignals, ASignalBecomesARequestOnTheEventLoop) {
+    int requests = 0;
+    ASSERT_TRUE(InstallTerminationHandler([&requests] { ++requests; }));
+    ::raise(SIGHUP);
+    EXPECT_EQ(requests, 0); // never from inside the signal handler
+    EXPECT_TRUE(QTest::qWaitFor([&requests] { return requests == 1; }, 2000));
+}
+
+// klvset ended from outside closes like a person closing it: the close-time
+// stores are written (iplist.txt is written at close only).
+TEST(TerminationSignals, KlvsetSavesItsStateOnSigterm) {
+    QTemporaryDir dir;
+    auto freePort = [] {
+        QUdpSocket s;
+        s.bind(QHostAddress::LocalHost, 0);
+        return QString::number(s.localPort());
+    };
+    QProcess klvset;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys())
+        if (key.startsWith(QStringLiteral("KLV_")))
+            env.remove(key);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // In the sanitizer build the exit code must tell how the close went, not
+    // what the system libraries keep at exit; the window tests in this
+    // process check the program's own objects for leaks.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    klvset.setProcessEnvironment(env);
+    klvset.start(QStringLiteral(KLVSET_PATH),
+                 {"--data-dir", dir.path(), "--no-splash", "--broadcast", "127.255.255.255",
+                  "--discovery-port", freePort(), "--mac-port", freePort(), "--ip-port",
+                  freePort()});
+    ASSERT_TRUE(klvset.waitForStarted(10000));
+    const QString iplist = dir.filePath(QStringLiteral("iplist.txt"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&dir] { return QFile::exists(dir.filePath(QStringLiteral("sysfile.cfg"))); }, 20000));
+    EXPECT_FALSE(QFile::exists(iplist));
+    QTest::qWait(500); // into the event loop (the discovery wait at the first show)
+    klvset.terminate();
+    ASSERT_TRUE(klvset.waitForFinished(20000));
+    EXPECT_EQ(klvset.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(klvset.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(iplist));
 }
