@@ -5,9 +5,11 @@
 #include "editing/channel_panel.h"
 #include "link/link_selection.h"
 #include "link/virtual_clock.h"
+#include "support/link_menus.h"
 #include "support/recording_transport.h"
 
 using namespace klv;
+using klv::test::Ticked;
 
 namespace {
 
@@ -112,16 +114,6 @@ class Links : public ::testing::Test {
 };
 
 using EntryKind = TMainWindowState::LinkEntryKind;
-
-// The captions of the ticked entries of the three submenus.
-std::vector<std::string> Ticked(const TConfigurator& c) {
-    std::vector<std::string> ticked;
-    for (const auto* menu : {&c.View.mnVCOM, &c.View.mnMAC, &c.View.mnIPN})
-        for (const auto& e : *menu)
-            if (e.Checked)
-                ticked.push_back(e.Caption);
-    return ticked;
-}
 
 } // namespace
 

@@ -14,10 +14,12 @@
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
+#include "support/link_menus.h"
 #include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
 
 using namespace klv;
+using klv::test::Ticked;
 
 namespace {
 
@@ -93,16 +95,6 @@ class LinksE2E : public ::testing::Test {
     std::unique_ptr<TLinkSelection>& links = rig.links;
     std::unique_ptr<QtSerialChannel>& serialChannel = rig.serial;
 };
-
-// The captions of the ticked entries of the three submenus.
-std::vector<std::string> Ticked(const TConfigurator& c) {
-    std::vector<std::string> ticked;
-    for (const auto* menu : {&c.View.mnVCOM, &c.View.mnMAC, &c.View.mnIPN})
-        for (const auto& e : *menu)
-            if (e.Checked)
-                ticked.push_back(e.Caption);
-    return ticked;
-}
 
 } // namespace
 

@@ -83,6 +83,16 @@ class MainWindowTest : public ::testing::Test {
         return Find<QLabel>(w, QStringLiteral("sbPanel%1").arg(i).toLatin1().constData())->text();
     }
 
+    // The window's core on an identified serial module whose bytes go to wire.
+    static TConfigurator& OnIdentifiedSerialModule(TMain& w, test::RecordingTransport& wire) {
+        TConfigurator& c = w.Config();
+        c.Transport = &wire;
+        c.Flags.LinkOpen = true;
+        c.Flags.ModuleIdentified = true;
+        c.Link.LinkKind = lkSerial;
+        return c;
+    }
+
     QTemporaryDir m_dir;
     std::vector<QString> m_messages;
 };
@@ -315,11 +325,7 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     TMain& w = program->Main();
     w.show();
     test::RecordingTransport wire;
-    TConfigurator& c = w.Config();
-    c.Transport = &wire;
-    c.Flags.LinkOpen = true;
-    c.Flags.ModuleIdentified = true;
-    c.Link.LinkKind = lkSerial;
+    TConfigurator& c = OnIdentifiedSerialModule(w, wire);
     c.Link.ComPortNumber = 3;
     c.Link.ComPortName = ComPortName(3);
 
@@ -352,11 +358,7 @@ TEST_F(MainWindowTest, ASequenceShowsItsStateWhileItWaits) {
     TMain& w = program->Main();
     w.show();
     test::RecordingTransport wire;
-    TConfigurator& c = w.Config();
-    c.Transport = &wire;
-    c.Flags.LinkOpen = true;
-    c.Flags.ModuleIdentified = true;
-    c.Link.LinkKind = lkSerial;
+    OnIdentifiedSerialModule(w, wire);
 
     // Looked at from inside the write's waits: the name goes first (one
     // pacing step), then channel 0 is sent and waited for.
