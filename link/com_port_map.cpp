@@ -1,6 +1,5 @@
 #include "link/com_port_map.h"
 
-#include "link/link_selection.h"
 
 namespace klv {
 

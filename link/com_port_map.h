@@ -11,6 +11,9 @@
 
 namespace klv {
 
+// The highest COM number the link menu probes and a map entry may take.
+inline constexpr int kMaxComPort = 128;
+
 class ComPortMap {
 public:
     // Numbers the devices found: USB adapters first, then on-board ports.

@@ -61,9 +61,9 @@ ComPortMap ScanComPortDevices() {
     return ComPortMap::FromDevices(usb, onboard);
 }
 
-QtSerialChannel::QtSerialChannel(ComPortMap map, TConfigurator& c, TLineAssembler& lines,
+QtSerialChannel::QtSerialChannel(ComPortMap map, const TRunFlags& flags, TLineAssembler& lines,
                                  QObject* parent)
-    : QObject(parent), m_map(std::move(map)), m_c(c), m_lines(lines) {
+    : QObject(parent), m_map(std::move(map)), m_flags(flags), m_lines(lines) {
     connect(&m_port, &QSerialPort::readyRead, this, &QtSerialChannel::onReadyRead);
 }
 
@@ -149,7 +149,7 @@ void QtSerialChannel::onReadyRead() {
     if (!m_lines.BytesArrived(
             std::string_view(data.constData(), static_cast<std::size_t>(data.size()))))
         return;
-    m_lines.LineEvent(m_c.Flags.LinkOpen, m_c.Flags.LoaderActive, [this](std::string_view line) {
+    m_lines.LineEvent(m_flags.LinkOpen, m_flags.LoaderActive, [this](std::string_view line) {
         if (OnLine)
             OnLine(line);
     });

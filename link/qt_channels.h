@@ -14,9 +14,11 @@
 
 #include "link/com_port_map.h"
 #include "link/line_assembler.h"
-#include "link/link_selection.h"
-#include "link/net_channel.h"
-#include "protocol/configurator.h"
+#include "core/link_state.h"
+#include "core/model.h"
+#include "ports/serial_port.h"
+#include "ports/transport.h"
+#include "ports/udp_socket.h"
 
 Q_DECLARE_LOGGING_CATEGORY(klvSerial)
 Q_DECLARE_LOGGING_CATEGORY(klvUdp)
@@ -30,7 +32,7 @@ ComPortMap ScanComPortDevices();
 class QtSerialChannel : public QObject, public ISerialPort {
     Q_OBJECT
   public:
-    QtSerialChannel(ComPortMap map, TConfigurator& c, TLineAssembler& lines,
+    QtSerialChannel(ComPortMap map, const TRunFlags& flags, TLineAssembler& lines,
                     QObject* parent = nullptr);
 
     bool ComPortExists(const std::string& deviceName) override;
@@ -49,7 +51,7 @@ class QtSerialChannel : public QObject, public ISerialPort {
     void onReadyRead();
 
     ComPortMap m_map;
-    TConfigurator& m_c;
+    const TRunFlags& m_flags; // LinkOpen and LoaderActive route the lines
     TLineAssembler& m_lines;
     QSerialPort m_port;
     std::string m_openDevice; // the device path while the port is open

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "link/clock.h"
+#include "ports/clock.h"
 
 class QTimer;
 

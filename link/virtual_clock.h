@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "link/clock.h"
+#include "ports/clock.h"
 
 namespace klv {
 

@@ -4,7 +4,7 @@
 // outer one ends at its next test as well.
 #pragma once
 
-#include "link/clock.h"
+#include "ports/clock.h"
 
 namespace klv {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "protocol/text.h"
+#include "core/text.h"
 #include "protocol/wiring_view.h"
 
 namespace klv {
@@ -147,5 +147,14 @@ std::string FormatModuleNumber(const TConfigurator& c) {
 }
 
 void UpdateChangedState(TConfigurator& c) { UpdateChangedState(c.Model, *c.Tr, c.View); }
+
+void UpdateChangedState(const TModuleConfig& model, const ITranslator& tr, TMainWindowState& view) {
+    for (int i = 0; i < kChannelCount; ++i)
+        view.Panels[i].lblChanged =
+            model.ChannelChanged(i) ? tr.Translate("Einstellungen veraendert") : std::string();
+    const bool any = model.AnyChannelChanged();
+    view.btnWriteConfigCaption = tr.Translate("Modul ueberschreiben") + (any ? " ?" : "");
+    view.btnWriteConfigColor = any ? TColor::Red : TColor::Default;
+}
 
 } // namespace klv

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "link/ip_list.h"
-#include "protocol/link_state.h"
+#include "core/link_state.h"
 #include "protocol/messages.h"
-#include "protocol/model.h"
-#include "protocol/window_state.h"
+#include "core/model.h"
+#include "core/window_state.h"
+#include "ports/translator.h"
+#include "ports/transport.h"
+#include "core/ip_list.h"
 
 namespace klv {
 
@@ -38,13 +40,6 @@ public:
     virtual void RefreshWiringLabels(TConfigurator&) {}
     // Selects a tab of pcConfig (0 is tsChannel).
     virtual void SelectTab(TConfigurator& c, int index);
-};
-
-class NullTransport final : public ITransportPort {
-public:
-    bool SerialWrite(std::string_view) override { return true; }
-    bool UdpBroadcast(std::string_view, std::uint16_t) override { return true; }
-    bool UdpSend(std::string_view, const std::string&, std::uint16_t) override { return true; }
 };
 
 IDisplayHooks& DefaultDisplayHooks();
@@ -89,5 +84,7 @@ std::string FormatModuleNumber(const TConfigurator& c);
 // ModelText followed by OutputKind, as display text ("KE-20L").
 std::string ModelAndKindText(const TModuleIdentity& id);
 void UpdateChangedState(TConfigurator& c);
+// Sets the changed markers and the write button from the model.
+void UpdateChangedState(const TModuleConfig& model, const ITranslator& tr, TMainWindowState& view);
 
 } // namespace klv

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "protocol/telegrams.h"
-#include "protocol/text.h"
+#include "core/text.h"
 
 namespace klv {
 

@@ -7,25 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/link_state.h"
-#include "protocol/model.h"
+#include "core/link_state.h"
+#include "core/model.h"
+#include "ports/transport.h"
 
 namespace klv {
 
 inline constexpr char kCR = '\r';
-
-// Bytes out. Ports carry bytes only; the adapters know sockets and devices.
-// A serial write on a closed port sends nothing and succeeds; false means the
-// port raised an error (for example a full transmit queue) or the datagram
-// could not be sent.
-class ITransportPort {
-public:
-    virtual ~ITransportPort() = default;
-    virtual bool SerialWrite(std::string_view bytes) = 0;
-    virtual bool UdpBroadcast(std::string_view bytes, std::uint16_t port) = 0;
-    virtual bool UdpSend(std::string_view bytes, const std::string& address,
-                         std::uint16_t port) = 0;
-};
 
 // What differs between the links, in one place: where the text goes, what
 // stands before it and whether a CR ends it.

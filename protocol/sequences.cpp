@@ -1,6 +1,6 @@
 #include "protocol/sequences.h"
 
-#include "protocol/text.h"
+#include "core/text.h"
 
 namespace klv {
 

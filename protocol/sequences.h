@@ -8,6 +8,7 @@
 
 #include "link/waits.h"
 #include "protocol/configurator.h"
+#include "ports/dialogs.h"
 
 namespace klv {
 
@@ -17,24 +18,8 @@ inline constexpr int kWriteNameSettleMs = 1000;
 inline constexpr int kClearSettleMs = 3000;
 inline constexpr int kRestartHoldOffTicks = 3;
 
-// The three choices of the reset dialog and the key they make.
-struct TModuleResetRequest {
-    std::string KeyText;   // in: the last key; out: the key built by the dialog
-    bool SendKey = false;  // out
-    bool KeyOnly = false;  // out
-    int PortChoice = 0;    // in: "Auto"
-    int OutputChoice = 0;  // in: "Auto"
-};
-
 // Port letter, output letter, housing digit.
 std::string ModuleVariantKey(int portIndex, int outputIndex, int housingIndex);
-
-class IModuleResetDialog {
-public:
-    virtual ~IModuleResetDialog() = default;
-    // Shows the dialog modally; true when it ended with OK.
-    virtual bool Exec(TModuleResetRequest& request) = 0;
-};
 
 void ReadModule(TConfigurator& c);
 void RestartModule(TConfigurator& c);

@@ -52,4 +52,11 @@ void ReadTelegramHalf(TConfigurator& c, int selector) {
     c.Send(CmdReadTelegramHalf(static_cast<char>('0' + (selector & 0x0F))));
 }
 
+void ChooseAutoMsgMode(TModuleConfig& model, TMainWindowState& view, int mode) {
+    model.Channels[0].Extra() = static_cast<std::uint8_t>(mode);
+    view.AutoMsgMode = mode;
+    view.lbAMIntervallEnabled = mode == amStandard || mode == amOutputsOff;
+    view.sgMessageEnabled = mode == amTelegram;
+}
+
 } // namespace klv

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "protocol/configurator.h"
-#include "protocol/model.h"
+#include "core/model.h"
 
 namespace klv {
 
@@ -23,5 +23,9 @@ bool StoreTelegramReply(TTelegramTable& table, std::string_view line);
 void WriteTelegramHalf(TConfigurator& c, int selector);
 // Asks for one half; sent whenever a link kind is chosen.
 void ReadTelegramHalf(TConfigurator& c, int selector);
+
+// Choosing an automatic message mode: the mode byte of channel 0 and which of
+// the interval list and the telegram grid can be used.
+void ChooseAutoMsgMode(TModuleConfig& model, TMainWindowState& view, int mode);
 
 } // namespace klv

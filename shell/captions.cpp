@@ -2,8 +2,8 @@
 
 #include "protocol/wiring_view.h"
 
-#include "protocol/text.h"
-#include "shell/version.h"
+#include "core/text.h"
+#include "core/version.h"
 
 namespace klv {
 

@@ -2,7 +2,7 @@
 
 #include "link/com_port_map.h"
 
-#include "shell/ini_file.h"
+#include "files/ini_file.h"
 
 namespace klv {
 

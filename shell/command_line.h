@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/link_state.h"
+#include "core/link_state.h"
 #include "shell/splash_gate.h"
 
 namespace klv {

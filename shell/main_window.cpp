@@ -24,14 +24,14 @@
 
 #include <stdexcept>
 
-#include "link/timers.h"
+#include "protocol/timers.h"
 #include "link/waits.h"
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
-#include "protocol/text.h"
+#include "core/text.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
-#include "shell/module_attr.h"
+#include "core/module_attr.h"
 
 namespace klv {
 

@@ -18,7 +18,7 @@
 #include "protocol/configurator.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/command_line.h"
-#include "shell/qt_file_system.h"
+#include "files/qt_file_system.h"
 #include "shell/qt_language.h"
 #include "shell/working_state.h"
 

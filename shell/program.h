@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "link/qt_clock.h"
-#include "link/timers.h"
+#include "protocol/timers.h"
 #include "link/waits.h"
 #include "shell/main_window.h"
 #include "shell/qt_link_ui.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "protocol/file_port.h"
+#include "ports/file_system.h"
 
 namespace klv {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "protocol/window_state.h"
+#include "ports/translator.h"
 
 namespace klv {
 

@@ -23,7 +23,7 @@
 #include "protocol/qt_module_reset_dialog.h"
 #include "protocol/sequences.h"
 #include "shell/main_window.h"
-#include "shell/version.h"
+#include "core/version.h"
 
 namespace klv {
 
@@ -85,7 +85,7 @@ int AddressFieldValue(const std::string& text, int minimum, int maximum) {
 
 TLinkUi::TLinkUi(TMain& main, TWaits& waits, ComPortMap comPorts) : m_main(main), m_waits(waits) {
     TConfigurator& c = main.Config();
-    m_serial = std::make_unique<QtSerialChannel>(std::move(comPorts), c, m_lines);
+    m_serial = std::make_unique<QtSerialChannel>(std::move(comPorts), c.Flags, m_lines);
     m_udp = std::make_unique<QtUdpChannel>(c.Net);
     m_transport = std::make_unique<QtTransport>(*m_serial, *m_udp);
     m_net = std::make_unique<Tnet>(c, waits, *m_udp);

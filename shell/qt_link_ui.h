@@ -10,8 +10,8 @@
 
 #include "link/com_port_map.h"
 #include "link/line_assembler.h"
-#include "link/link_selection.h"
-#include "link/net_channel.h"
+#include "protocol/link_selection.h"
+#include "protocol/net_channel.h"
 #include "link/qt_channels.h"
 
 class QCheckBox;

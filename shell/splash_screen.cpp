@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/module_attr.h"
-#include "shell/module_pictures.h"
+#include "core/module_attr.h"
+#include "ui/module_pictures.h"
 
 namespace klv {
 

@@ -2,10 +2,10 @@
 
 #include "protocol/wiring_view.h"
 
-#include "protocol/telegram_store.h"
-#include "protocol/text.h"
+#include "files/telegram_store.h"
+#include "core/text.h"
 #include "shell/captions.h"
-#include "shell/settings_store.h"
+#include "files/settings_store.h"
 
 namespace klv {
 

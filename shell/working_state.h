@@ -17,7 +17,8 @@
 
 #include "protocol/configurator.h"
 #include "shell/program_dir.h"
-#include "shell/sysfile.h"
+#include "files/sysfile.h"
+#include "files/ip_list_store.h"
 
 namespace klv {
 

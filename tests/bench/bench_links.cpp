@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "link/link_selection.h"
+#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
@@ -40,7 +40,7 @@ double ProbeOnce(const std::string& userEntries, int& found) {
     ComPortMap map = ScanComPortDevices();
     if (const std::string error = map.AddUserEntries(userEntries); !error.empty())
         std::printf("COM entries not taken: %s\n", error.c_str());
-    QtSerialChannel serial(map, c, lines);
+    QtSerialChannel serial(map, c.Flags, lines);
     found = 0;
     for (int n = 1; n <= kMaxComPort; ++n)
         found += serial.ComPortExists(ComPortName(n)) ? 1 : 0;
@@ -99,7 +99,7 @@ void BenchRead(bool serialLink, int runs) {
     ComPortMap map;
     if (serialLink)
         map.Set(1, sim.serialPath().toStdString());
-    QtSerialChannel serial(map, c, lines);
+    QtSerialChannel serial(map, c.Flags, lines);
     QtUdpChannel udp(c.Net);
     QtTransport transport(serial, udp);
     Tnet net(c, waits, udp);

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "link/link_selection.h"
+#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
@@ -201,7 +201,7 @@ TEST_F(LinksE2E, FailedChoicesLeaveNoEntryTicked) {
     map.Set(4, notAPort.fileName().toStdString());
     links.reset();
     rig.transport.reset();
-    serialChannel = std::make_unique<QtSerialChannel>(map, c, rig.lines);
+    serialChannel = std::make_unique<QtSerialChannel>(map, c.Flags, rig.lines);
     serialChannel->OnLine = [this](std::string_view l) { DispatchReply(c, l); };
     rig.transport = std::make_unique<QtTransport>(*serialChannel, *rig.udp);
     c.Transport = rig.transport.get();

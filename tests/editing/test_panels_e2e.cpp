@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "editing/qt_channel_panels.h"
-#include "link/link_selection.h"
+#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"

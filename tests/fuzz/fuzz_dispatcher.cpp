@@ -7,7 +7,7 @@
 
 #include "fuzz_check.h"
 #include "link/line_assembler.h"
-#include "link/net_channel.h"
+#include "protocol/net_channel.h"
 #include "link/virtual_clock.h"
 #include "protocol/dispatcher.h"
 

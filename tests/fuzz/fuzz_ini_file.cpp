@@ -3,7 +3,7 @@
 // readable with the value written (a value that is read back the same way),
 // also after a save and a load, and leaves every other key as it was.
 #include "fuzz_check.h"
-#include "shell/ini_file.h"
+#include "files/ini_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // wrong size), the input cut or padded to the record size is decoded, so that
 // every run reaches the field decoding.
 #include "fuzz_check.h"
-#include "shell/sysfile.h"
+#include "files/sysfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The working-state stores across a whole run: a store file that exists but
 // cannot be read must survive both the start-up and the close untouched,
 // while the other stores go on as usual.
-#include "link/ip_list.h"
-#include "protocol/telegram_store.h"
-#include "shell/sysfile.h"
+#include "files/ip_list_store.h"
+#include "files/telegram_store.h"
+#include "files/sysfile.h"
 #include "shell/working_state.h"
 #include "support/memory_fs.h"
 

@@ -5,7 +5,7 @@
 // old content; every successful write is counted per path.
 #pragma once
 
-#include "protocol/file_port.h"
+#include "ports/file_system.h"
 
 #include <cstdint>
 #include <map>

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "link/link_selection.h"
+#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
@@ -65,7 +65,7 @@ struct SimRig {
         ComPortMap map;
         if (options.serial)
             map.Set(kSimComPort, sim->serialPath().toStdString());
-        serial = std::make_unique<QtSerialChannel>(map, c, lines);
+        serial = std::make_unique<QtSerialChannel>(map, c.Flags, lines);
         udp = std::make_unique<QtUdpChannel>(c.Net);
         transport = std::make_unique<QtTransport>(*serial, *udp);
         net = std::make_unique<Tnet>(c, waits, *udp);

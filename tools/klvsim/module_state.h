@@ -3,7 +3,7 @@
 // the simulator.
 #pragma once
 
-#include "protocol/model.h"
+#include "core/model.h"
 
 #include <array>
 #include <cstdint>

@@ -16,8 +16,8 @@
 
 #include <cstdio>
 
-#include "shell/jpeg_image.h"
-#include "shell/module_attr.h"
+#include "ui/jpeg_image.h"
+#include "core/module_attr.h"
 
 namespace {
 

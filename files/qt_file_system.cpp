@@ -1,0 +1,64 @@
+#include "files/qt_file_system.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+namespace klv {
+namespace {
+
+QString ToQt(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
+std::string Failure(const char* what, const std::string& path, const QString& reason) {
+    return std::string(what) + " " + path + ": " + reason.toStdString();
+}
+
+} // namespace
+
+std::optional<Bytes> QtFileSystem::ReadAll(const std::string& path) {
+    QFile file(ToQt(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return Bytes(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+bool QtFileSystem::Exists(const std::string& path) {
+    return QFileInfo::exists(ToQt(path));
+}
+
+std::optional<std::int64_t> QtFileSystem::Size(const std::string& path) {
+    const QFileInfo info(ToQt(path));
+    if (!info.exists() || !info.isFile())
+        return std::nullopt;
+    return static_cast<std::int64_t>(info.size());
+}
+
+std::string QtFileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
+    QSaveFile file(ToQt(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure("cannot create", path, file.errorString());
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(bytes.data(), size) != size) {
+        const std::string error = Failure("cannot write", path, file.errorString());
+        file.cancelWriting();
+        return error;
+    }
+    // commit() flushes, syncs and renames; on any failure it removes the
+    // temporary file and the target stays untouched.
+    if (!file.commit())
+        return Failure("cannot write", path, file.errorString());
+    return {};
+}
+
+bool QtFileSystem::MakePath(const std::string& dir) {
+    return QDir().mkpath(ToQt(dir));
+}
+
+} // namespace klv

@@ -1,0 +1,402 @@
+// The main window's wiring: start-up and close on real files, the language
+// switch, the tabs that depend on the command line, and that clicks reach the
+// core and the state reaches the widgets.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "core/text.h"
+#include "protocol/wiring_view.h"
+#include "shell/captions.h"
+#include "files/ini_file.h"
+#include "shell/program.h"
+#include "files/sysfile.h"
+#include "support/recording_transport.h"
+
+using namespace klv;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<TProgram> Start(std::vector<std::string> args = {}, TShellPorts ports = {}) {
+        // Loopback only, and no link scan: these tests are about the window.
+        args.insert(args.begin(), {"--data-dir", m_dir.path().toStdString(), "--broadcast",
+                                   "127.255.255.255", "--discovery-port", "47535"});
+        const TShellOptions options = ParseShellOptions(args, nullptr);
+        ports.ShowMessage = [this](const QString& text, bool) { m_messages.push_back(text); };
+        if (!ports.ScanLinks)
+            ports.ScanLinks = [](TMain&) {};
+        return std::make_unique<TProgram>(options, std::move(ports));
+    }
+
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    QByteArray Read(const char* name) const {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void Write(const char* name, const QByteArray& bytes) const {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    TSysFileRec SysFile() const {
+        const QByteArray bytes = Read("sysfile.cfg");
+        const auto rec = DecodeSysFile(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        EXPECT_TRUE(rec) << "sysfile.cfg has " << bytes.size() << " bytes";
+        return rec.value_or(TSysFileRec{});
+    }
+
+    static QString Tab(TMain& w, const char* name) {
+        QTabWidget* tabs = w.PageControl();
+        return tabs->tabText(tabs->indexOf(tabs->findChild<QWidget*>(QString::fromLatin1(name))));
+    }
+    static bool TabVisible(TMain& w, const char* name) {
+        QTabWidget* tabs = w.PageControl();
+        return tabs->isTabVisible(
+            tabs->indexOf(tabs->findChild<QWidget*>(QString::fromLatin1(name))));
+    }
+    template <class T> static T* Find(TMain& w, const char* name) {
+        T* found = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static QString StatusPanel(TMain& w, int i) {
+        return Find<QLabel>(w, QStringLiteral("sbPanel%1").arg(i).toLatin1().constData())->text();
+    }
+
+    // The window's core on an identified serial module whose bytes go to wire.
+    static TConfigurator& OnIdentifiedSerialModule(TMain& w, test::RecordingTransport& wire) {
+        TConfigurator& c = w.Config();
+        c.Transport = &wire;
+        c.Flags.LinkOpen = true;
+        c.Flags.ModuleIdentified = true;
+        c.Link.LinkKind = lkSerial;
+        return c;
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<QString> m_messages;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyFolderWritesTheDefaultsAndShowsGerman) {
+    auto program = Start();
+    TMain& w = program->Main();
+
+    EXPECT_EQ(Read("sysfile.cfg").size(), 902);
+    const TSysFileRec rec = SysFile();
+    EXPECT_EQ(rec.LangIndex, 1);
+    EXPECT_EQ(rec.LastComPort, 1);
+    EXPECT_EQ(rec.SysFlags, 0);
+    EXPECT_EQ(rec.Channels, DefaultChannelBlock());
+    for (const auto& label : rec.SavedLabels)
+        EXPECT_TRUE(label.empty());
+    const QByteArray ini = Read("settings.ini");
+    EXPECT_TRUE(ini.contains("[Setup]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("langndx=1")) << ini.constData();
+    EXPECT_EQ(Read("emsg.bin"), QByteArray(152, '\0'));
+    for (const char* dir : {"firmware", "tools", "doc", "xconfigs"})
+        EXPECT_TRUE(QDir(Path(dir)).exists()) << dir;
+    // Exactly these: nothing else is written at start-up.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"doc", "emsg.bin", "firmware", "settings.ini", "sysfile.cfg", "tools",
+                           "xconfigs"}));
+    // Without a help file start-up goes on after telling so.
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], QStringLiteral("Hilfe-Datei nicht gefunden\nklvset_de.chm"));
+
+    // The outline.
+    EXPECT_EQ(w.size(), QSize(782, 536 + w.menuBar()->sizeHint().height()));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(Find<QMenu>(w, "mnFile")->title(), QStringLiteral("Datei"));
+    EXPECT_EQ(Find<QMenu>(w, "mnVCOM")->title(), QStringLiteral("RS232 / USB"));
+    EXPECT_EQ(Find<QMenu>(w, "mnIPN")->title(), QStringLiteral("IP Nummer"));
+    EXPECT_EQ(Find<QAction>(w, "mnCfgSaveAs")->text(), QStringLiteral("Speichern als .."));
+    EXPECT_FALSE(Find<QAction>(w, "mnCfgSave")->isEnabled());
+    EXPECT_FALSE(Find<QAction>(w, "mnScoutBox")->isVisible());
+    EXPECT_TRUE(Find<QAction>(w, "mnGerman")->isChecked());
+    EXPECT_FALSE(Find<QAction>(w, "mnEnglish")->isChecked());
+    EXPECT_EQ(Find<QAction>(w, "mnHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(w.PageControl()->count(), 7);
+    EXPECT_EQ(w.PageControl()->currentIndex(), 0);
+    EXPECT_EQ(Tab(w, "tsChannel"), QStringLiteral("Konfiguration"));
+    EXPECT_FALSE(TabVisible(w, "tsEther"));
+    EXPECT_FALSE(TabVisible(w, "tsEthList"));
+    EXPECT_FALSE(TabVisible(w, "tsService"));
+    EXPECT_EQ(Find<QGroupBox>(w, "gbCH7")->title(), QStringLiteral("Ausgang 7"));
+    EXPECT_EQ(Find<QLineEdit>(w, "edModulCustomID")->maxLength(), 20);
+    EXPECT_EQ(Find<QLineEdit>(w, "edModulCustomID")->toolTip(),
+              QStringLiteral("Modulbezeichner max. 20 Zeichen"));
+    EXPECT_EQ(Find<QPushButton>(w, "btnWriteConfig")->text(),
+              QStringLiteral("Modul ueberschreiben"));
+    EXPECT_EQ(Find<QLabel>(w, "sbPanel0")->width(), 150);
+    EXPECT_TRUE(Find<QLabel>(w, "sbPanel0")->font().bold());
+    EXPECT_FALSE(Find<QLabel>(w, "sbPanel1")->font().bold());
+    EXPECT_EQ(w.HelpContextBase(), 1200);
+    EXPECT_EQ(Find<QMenu>(w, "mnLink")->property("helpContext").toInt(), 2400);
+
+    w.show();
+    EXPECT_TRUE(w.Shown());
+    EXPECT_TRUE(program->Tim().WatchActive());
+    EXPECT_TRUE(program->Tim().RetryActive());
+    EXPECT_EQ(w.windowTitle(),
+              QStringLiteral("KLV Konfigurator (V 2.17) - letzte Arbeits-Einstellungen"));
+    EXPECT_EQ(StatusPanel(w, 2), QStringLiteral("  Keine Verbindung zum Modul"));
+    EXPECT_EQ(Find<QLabel>(w, "sbPanel0")->palette().color(QPalette::WindowText),
+              QColor(0, 0x80, 0));
+
+    w.close();
+    EXPECT_TRUE(w.Closed());
+    EXPECT_FALSE(program->Tim().RetryActive());
+    EXPECT_EQ(SysFile().LastComPort, 0); // no COM port at first show
+    EXPECT_EQ(SysFile().SysFlags, kSysFlagUseUserLabels);
+    EXPECT_TRUE(QFile::exists(Path("iplist.txt")));
+}
+
+TEST_F(MainWindowTest, SysfileOfWrongSizeIsReplacedBeforeUse) {
+    for (int size : {901, 903}) {
+        QByteArray bytes(size, '\0');
+        bytes[0] = 2; // would be English if it were taken
+        Write("sysfile.cfg", bytes);
+        QFile::remove(Path("settings.ini"));
+        auto program = Start();
+        EXPECT_EQ(Read("sysfile.cfg").size(), 902) << size;
+        EXPECT_EQ(SysFile(), DefaultSysFileRec()) << size;
+        EXPECT_EQ(program->Main().LangIndex(), 1) << size;
+    }
+}
+
+TEST_F(MainWindowTest, SettingsWithoutLanguageSelectsEnglish) {
+    TSysFileRec rec = DefaultSysFileRec(); // German in the record
+    const Bytes bytes = EncodeSysFile(rec);
+    Write("sysfile.cfg", QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    Write("settings.ini", "[Setup]\r\nFile=/x/fw.hex\r\n");
+    auto program = Start();
+    TMain& w = program->Main();
+    EXPECT_EQ(w.LangIndex(), 0);
+    EXPECT_TRUE(Find<QAction>(w, "mnEnglish")->isChecked());
+    EXPECT_EQ(Find<QMenu>(w, "mnFile")->title(), QStringLiteral("File"));
+    EXPECT_EQ(w.HelpContextBase(), 0); // no contexts for an unknown language
+    EXPECT_FALSE(Find<QMenu>(w, "mnLink")->property("helpContext").isValid());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].endsWith(QStringLiteral("klvset_en.chm")));
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("KLV Configurator (V 2.17) - last working settings"));
+    EXPECT_EQ(StatusPanel(w, 2), QStringLiteral("  No connection to the module"));
+}
+
+TEST_F(MainWindowTest, LanguageSwitchAndBackKeepsEverySelection) {
+    auto program = Start();
+    TMain& w = program->Main();
+    w.show();
+    auto* name = Find<QLineEdit>(w, "edModulCustomID");
+    QTest::keyClicks(name, QStringLiteral("Halle 7"));
+    w.PageControl()->setCurrentIndex(2);
+    w.Config().Model.Channels[4].Func() = cfPulsePause; // channel 4 differs from the module
+    UpdateChangedState(w.Config());
+
+    Find<QAction>(w, "mnEnglish")->trigger();
+    EXPECT_TRUE(Find<QAction>(w, "mnEnglish")->isChecked());
+    EXPECT_FALSE(Find<QAction>(w, "mnGerman")->isChecked());
+    EXPECT_EQ(Find<QMenu>(w, "mnFile")->title(), QStringLiteral("File"));
+    EXPECT_EQ(Find<QMenu>(w, "mnVCOM")->title(), QStringLiteral("RS232 / USB"));
+    EXPECT_EQ(Find<QAction>(w, "mnGetLinks")->toolTip(),
+              QStringLiteral("Updates the existing connection channels"));
+    EXPECT_EQ(Tab(w, "tsMemo"), QStringLiteral("Description"));
+    EXPECT_EQ(Find<QGroupBox>(w, "gbCH3")->title(), QStringLiteral("Output 3"));
+    EXPECT_EQ(Find<QPushButton>(w, "btnWriteConfig")->text(), QStringLiteral("Overwrite module ?"));
+    EXPECT_EQ(w.Config().View.Panels[4].lblChanged, "Settings changed");
+    EXPECT_EQ(w.HelpFile(), QStringLiteral("klvset_en.chm"));
+    EXPECT_EQ(w.PageControl()->currentIndex(), 2);
+    EXPECT_EQ(name->text(), QStringLiteral("Halle 7"));
+    EXPECT_EQ(w.Config().Model.Channels[4].Func(), cfPulsePause);
+
+    Find<QAction>(w, "mnGerman")->trigger();
+    EXPECT_TRUE(Find<QAction>(w, "mnGerman")->isChecked());
+    EXPECT_FALSE(Find<QAction>(w, "mnEnglish")->isChecked());
+    EXPECT_EQ(Find<QMenu>(w, "mnFile")->title(), QStringLiteral("Datei"));
+    EXPECT_EQ(Tab(w, "tsMemo"), QStringLiteral("Beschreibung"));
+    EXPECT_EQ(Find<QPushButton>(w, "btnWriteConfig")->text(),
+              QStringLiteral("Modul ueberschreiben ?"));
+    EXPECT_EQ(w.PageControl()->currentIndex(), 2);
+    EXPECT_EQ(name->text(), QStringLiteral("Halle 7"));
+    EXPECT_EQ(w.HelpFile(), QStringLiteral("klvset_de.chm"));
+}
+
+TEST_F(MainWindowTest, CloseAndRestartRestoresTheWorkingState) {
+    {
+        auto program = Start();
+        TMain& w = program->Main();
+        w.show();
+        Find<QAction>(w, "mnEnglish")->trigger();
+        auto& m = w.Config().Model;
+        m.Channels[0] = TChannelRec{{cfOnDelay, 0x01, 15, tb100ms, 0, tbSec, amTelegram, 255}};
+        m.Telegrams[7].TelegramCount = 3;
+        m.Telegrams[7].TelegramData[2] = 0x5A;
+        w.Ports().ReadWireLabelGrid = [] {
+            std::array<std::string, kWireLabelCount> labels;
+            labels[0] = "Pumpe Nordhalle Kessel 2"; // 24 characters
+            labels[35] = "Ventil";
+            return labels;
+        };
+        w.Config().IpList.Add("127.0.0.7");
+        w.close();
+        const QByteArray ini = Read("settings.ini");
+        EXPECT_TRUE(ini.contains("langndx=2")) << ini.constData();
+        EXPECT_TRUE(ini.contains("lang_ID=en")) << ini.constData();
+    }
+    m_messages.clear();
+    auto program = Start();
+    TMain& w = program->Main();
+    EXPECT_EQ(w.LangIndex(), 2);
+    EXPECT_EQ(Find<QMenu>(w, "mnFile")->title(), QStringLiteral("File"));
+    const auto& m = w.Config().Model;
+    EXPECT_EQ(m.Channels[0],
+              (TChannelRec{{cfOnDelay, 0x01, 15, tb100ms, 0, tbSec, amTelegram, 255}}));
+    EXPECT_FALSE(m.AnyChannelChanged());
+    EXPECT_EQ(m.WireLabels[0], "Pumpe Nordhalle Kess");
+    EXPECT_EQ(m.WireLabels[35], "Ventil");
+    EXPECT_TRUE(m.UseUserLabels);
+    EXPECT_EQ(m.Telegrams[7].TelegramCount, 3);
+    EXPECT_EQ(m.Telegrams[7].TelegramData[2], 0x5A);
+    EXPECT_TRUE(w.Config().IpList.Contains("127.0.0.7"));
+}
+
+TEST_F(MainWindowTest, CloseKeepsWhatTheWiringGridShows) {
+    // No grid reader installed: the labels come from the grid's state, the
+    // defaults on a first run, and edited text keeps its 8-bit form.
+    {
+        auto program = Start();
+        TMain& w = program->Main();
+        const std::string shown = w.Config().View.sgWireLabel[4];
+        ASSERT_FALSE(shown.empty());
+        w.Config().View.sgWireLabel[35] = "Pr\xc3\xbc"
+                                          "fstand";
+        w.close();
+        const TSysFileRec rec = SysFile();
+        EXPECT_EQ(rec.SysFlags & 1, 1);
+        EXPECT_EQ(rec.SavedLabels[4], Utf8ToLatin1(shown));
+        EXPECT_EQ(rec.SavedLabels[35], "Pr\xfc"
+                                       "fstand");
+    }
+    auto program = Start();
+    TConfigurator& c = program->Main().Config();
+    c.Model.Identity.OutputKind = 'L';
+    RebuildWiringViewCore(c);
+    EXPECT_EQ(c.View.sgWireLabel[35], "Pr\xc3\xbc"
+                                      "fstand");
+    EXPECT_FALSE(c.View.sgWireLabel[4].empty());
+}
+
+TEST_F(MainWindowTest, ServiceTabOnlyWithTheDebugSwitch) {
+    for (const char* arg : {"", "-debug", "/debug", "-DEBUG"}) {
+        std::vector<std::string> args;
+        if (*arg)
+            args.push_back(arg);
+        auto program = Start(args);
+        const bool expected = std::string(arg) == "-debug" || std::string(arg) == "/debug";
+        EXPECT_EQ(TabVisible(program->Main(), "tsService"), expected) << arg;
+        EXPECT_EQ(program->Main().Config().Flags.ServiceLog, expected) << arg;
+    }
+}
+
+TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
+    auto program = Start({"-debug"});
+    TMain& w = program->Main();
+    w.show();
+    test::RecordingTransport wire;
+    TConfigurator& c = OnIdentifiedSerialModule(w, wire);
+    c.Link.ComPortNumber = 3;
+    c.Link.ComPortName = ComPortName(3);
+
+    Find<QAction>(w, "ModulRead")->trigger();
+    EXPECT_EQ(wire.Joined(), "Q\r");
+    EXPECT_EQ(StatusPanel(w, 2), QStringLiteral("  Suche Modul .. an Port COM3"));
+
+    c.ServiceLine("UL-20ES");
+    Find<QAction>(w, "ModulRead")->trigger();
+    auto* list = Find<QListWidget>(w, "lbService");
+    ASSERT_EQ(list->count(), 1);
+    Find<QPushButton>(w, "btnServiceListClear")->click();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(c.View.lbService.empty());
+
+    // Write the name: n + name, a wait of one second in the event loop, then N.
+    wire.sent.clear();
+    QTest::keyClicks(Find<QLineEdit>(w, "edModulCustomID"), QStringLiteral("Halle 7"));
+    // A close asked for during the wait is done when the sequence has ended.
+    QTimer::singleShot(100, &w, &QWidget::close);
+    Find<QPushButton>(w, "btnWriteName")->click();
+    EXPECT_EQ(wire.Joined(), "nHalle 7\rN\r");
+    EXPECT_FALSE(w.Closed());
+    QTest::qWait(50);
+    EXPECT_TRUE(w.Closed());
+}
+
+TEST_F(MainWindowTest, ASequenceShowsItsStateWhileItWaits) {
+    auto program = Start();
+    TMain& w = program->Main();
+    w.show();
+    test::RecordingTransport wire;
+    OnIdentifiedSerialModule(w, wire);
+
+    // Looked at from inside the write's waits: the name goes first (one
+    // pacing step), then channel 0 is sent and waited for.
+    bool busyDuringTheNameStep = false;
+    std::string statusDuringChannelZero;
+    QTimer::singleShot(100, &w, [&] {
+        busyDuringTheNameStep = QApplication::overrideCursor() != nullptr &&
+                                QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    QTimer::singleShot(750, &w, [&] { statusDuringChannelZero = StatusPanel(w, 2).toStdString(); });
+    Find<QPushButton>(w, "btnWriteConfig")->click();
+
+    EXPECT_TRUE(busyDuringTheNameStep);
+    EXPECT_EQ(statusDuringChannelZero, "  Uebertrage Kanal 0 ...");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, LinkMenusFollowTheStateAndReportClicks) {
+    std::vector<int> chosen;
+    TShellPorts ports;
+    ports.ScanLinks = [](TMain& w) {
+        w.Config().View.mnVCOM = {{"(3) /dev/ttyUSB0", 3, false}, {"(4) /dev/pts/7", 4, false}};
+        w.Config().View.mnScoutBoxVisible = true;
+    };
+    ports.LinkEntryClicked = [&](const TMainWindowState::LinkMenuEntry& e) {
+        chosen.push_back(e.Number);
+    };
+    auto program = Start({}, std::move(ports));
+    TMain& w = program->Main();
+    w.Working().Sys.LastComPort = 4;
+    w.show();
+    EXPECT_TRUE(w.Config().Flags.LinkOpen); // a COM list exists at first show
+    EXPECT_TRUE(Find<QAction>(w, "mnScoutBox")->isVisible());
+    const auto actions = w.ComMenu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("(4) /dev/pts/7")); // the caption as given
+    actions[1]->trigger();
+    EXPECT_EQ(chosen, std::vector<int>{4});
+    w.close();
+    EXPECT_EQ(SysFile().LastComPort, 4);
+}
