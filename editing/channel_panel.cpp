@@ -281,7 +281,7 @@ void RefreshChannelPanel(TChannelRec& rec, int n, TChannelPanelState& st, const 
 
 // ---------------------------------------------------------------- editor
 
-TChannelEditor::TChannelEditor(TConfigurator& c) : m_c(c), m_inner(c.Hooks) {
+TChannelEditor::TChannelEditor(TConfigurator& c) : m_c(c) {
     // The panels start out showing the block as it is; the records are not
     // touched until the first refresh through the hooks.
     for (int n = 0; n < kChannelCount; ++n) {
@@ -290,12 +290,6 @@ TChannelEditor::TChannelEditor(TConfigurator& c) : m_c(c), m_inner(c.Hooks) {
         State(n).T1.UnitIndex = UnitIndexOf(copy.T1Base());
         State(n).T2.UnitIndex = UnitIndexOf(copy.T2Base());
     }
-    m_c.Hooks = this;
-}
-
-TChannelEditor::~TChannelEditor() {
-    if (m_c.Hooks == this)
-        m_c.Hooks = m_inner;
 }
 
 void TChannelEditor::Shown(int n) {
@@ -308,9 +302,10 @@ void TChannelEditor::EditDone(int n) {
     UpdateChangedState(m_c);
 }
 
-void TChannelEditor::RefreshChannelPanel(TConfigurator& c, int channel) {
+void TChannelEditor::RefreshChannelPanel(int channel) {
     if (channel < 0 || channel >= kChannelCount)
         return;
+    TConfigurator& c = m_c;
     ::klv::RefreshChannelPanel(Rec(channel), channel, State(channel), *c.Tr);
     // A reserved output keeps its "Watchdog Signal" label while it stays
     // without function; choosing a function for it ends the reservation look.
@@ -322,15 +317,8 @@ void TChannelEditor::RefreshChannelPanel(TConfigurator& c, int channel) {
     Shown(channel);
 }
 
-void TChannelEditor::RefreshAllChannelPanels(TConfigurator& c) {
-    for (int n = 0; n < kChannelCount; ++n)
-        c.Hooks->RefreshChannelPanel(c, n);
-}
-
-void TChannelEditor::ShowWatchdogState(TConfigurator& c) {
-    m_inner->ShowWatchdogState(c);
-    // A reservation edits Channels, so the markers follow it at once.
-    UpdateChangedState(c);
+void TChannelEditor::WatchdogStateShown() {
+    UpdateChangedState(m_c);
     for (int n = 0; n < kChannelCount; ++n)
         Shown(n);
 }

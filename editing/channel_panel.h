@@ -112,14 +112,12 @@ int PulseBarPosition(int func, const TChannelRec& rec);
 // The channel panels of the main window: the eight panel states, the flag that
 // keeps the start-up spin values out of the records, and the panel events.
 //
-// It takes the place of the configurator's display hooks (and hands everything
-// that is not about channel panels on to the hooks it replaced), so that every
-// RefreshChannelPanel of the dispatcher, the sequences and the watchdog updates
-// the panel state, and OnPanelShown tells the widgets to draw it.
-class TChannelEditor final : public IDisplayHooks {
+// The program's display hooks hand it every RefreshChannelPanel of the
+// dispatcher, the sequences and the watchdog, so that the panel state
+// follows the records; OnPanelShown tells the widgets to draw it.
+class TChannelEditor final {
   public:
     explicit TChannelEditor(TConfigurator& c);
-    ~TChannelEditor() override;
     TChannelEditor(const TChannelEditor&) = delete;
     TChannelEditor& operator=(const TChannelEditor&) = delete;
 
@@ -148,19 +146,12 @@ class TChannelEditor final : public IDisplayHooks {
     // again, every panel is shown in the new language, the markers too.
     void RetranslateChannelPanels();
 
-    // IDisplayHooks: the channel panels here, everything else forwarded.
-    void RefreshChannelPanel(TConfigurator& c, int channel) override;
-    void RefreshAllChannelPanels(TConfigurator& c) override;
-    void ShowWatchdogState(TConfigurator& c) override;
-    void LoadModuleSideFiles(TConfigurator& c) override { m_inner->LoadModuleSideFiles(c); }
-    void RebuildWiringView(TConfigurator& c) override { m_inner->RebuildWiringView(c); }
-    void StopRetryTimer(TConfigurator& c) override { m_inner->StopRetryTimer(c); }
-    void EnableInterfaceSettings(TConfigurator& c, bool enable) override {
-        m_inner->EnableInterfaceSettings(c, enable);
-    }
-    void ClearTelegramGrid(TConfigurator& c) override { m_inner->ClearTelegramGrid(c); }
-    void RefreshWiringLabels(TConfigurator& c) override { m_inner->RefreshWiringLabels(c); }
-    void SelectTab(TConfigurator& c, int index) override { m_inner->SelectTab(c, index); }
+    // Shows the channel's record in its panel (the rules of its function
+    // enforced on it).
+    void RefreshChannelPanel(int channel);
+    // After the watchdog display was set: a reservation edits Channels, so
+    // the markers and every panel follow it at once.
+    void WatchdogStateShown();
 
   private:
     TChannelRec& Rec(int n) { return m_c.Model.Channels.at(static_cast<std::size_t>(n)); }
@@ -170,7 +161,6 @@ class TChannelEditor final : public IDisplayHooks {
     void EditDone(int n); // RefreshChannelPanel through the hooks, then the markers
 
     TConfigurator& m_c;
-    IDisplayHooks* m_inner;
     std::array<TChannelPanelState, kChannelCount> m_panels{};
     bool m_panelRefreshBlocked = true;
 };

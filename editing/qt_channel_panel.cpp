@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "ui/widget_tags.h"
+
 namespace klv {
 
 namespace {
@@ -28,9 +30,10 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// Named, with the channel as the control's tag: the shared handlers find
+// their channel through it.
 template <typename W> W* Tagged(W* w, const QString& name, int channel) {
-    w->setObjectName(name);
-    w->setProperty("tag", channel);
+    Named(w, name)->setProperty("tag", channel);
     return w;
 }
 

@@ -1,10 +1,13 @@
 #include "editing/qt_channel_panels.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "ui/widget_tags.h"
 
 namespace klv {
 
@@ -21,15 +24,16 @@ bool ValidChannel(int n) {
 
 } // namespace
 
-TChannelPanels::TChannelPanels(TConfigurator& c, QWidget* host, THandleEvent handle)
+TChannelPanels::TChannelPanels(TConfigurator& c, QWidget* page, THandleEvent handle)
     : m_c(c), m_handle(std::move(handle)), m_editor(std::make_unique<TChannelEditor>(c)) {
+    auto* grid = new QGridLayout(page);
     for (int n = 0; n < kChannelCount; ++n) {
-        auto* box = host ? host->findChild<QGroupBox*>(QStringLiteral("gbCH%1").arg(n)) : nullptr;
-        if (!box)
-            continue;
-        QLayout* layout = box->layout();
-        if (!layout)
-            layout = new QVBoxLayout(box);
+        auto* box = new QGroupBox;
+        box->setObjectName(QStringLiteral("gbCH%1").arg(n));
+        Tag(box, "Ausgang", QStringLiteral(" %1").arg(n));
+        box->setTitle(QString::fromStdString(c.T("Ausgang")) + QStringLiteral(" %1").arg(n));
+        grid->addWidget(box, n / 4, n % 4);
+        auto* layout = new QVBoxLayout(box);
         // The panel fills its box; the box's frame and caption are margin enough.
         layout->setContentsMargins(3, 2, 3, 2);
         auto* panel = new QtChannelPanel(n, box);

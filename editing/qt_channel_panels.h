@@ -1,14 +1,8 @@
-// The channel panels of the tab "Konfiguration": one QtChannelPanel inside
-// each group box gbCH0..gbCH7, the TChannelEditor behind them, and one
-// handler per event kind for all eight panels.
-//
-// The main window creates it once its group boxes exist:
-//
-//   m_panels = std::make_unique<TChannelPanels>(m_c, m_pcConfig->widget(0),
-//       [this](const std::function<void()>& f) { Handle(f); });
-//
-// From then on the editor is the configurator's display hooks (it forwards
-// what is not about the panels to the hooks it replaced).
+// The channel panels of the tab "Konfiguration", a window part: the group
+// boxes gbCH0..gbCH7 with one QtChannelPanel each, the TChannelEditor behind
+// them, and one handler per event kind for all eight panels. The program
+// points its display hooks at Editor(), so that every refresh of a channel
+// reaches the panel.
 #pragma once
 
 #include <QObject>
@@ -20,18 +14,15 @@
 
 #include "editing/channel_panel.h"
 #include "editing/qt_channel_panel.h"
+#include "ui/window_part.h"
 
 namespace klv {
 
-// Runs a forwarded event; the main window passes its Handle, which renders
-// the whole window afterwards.
-using THandleEvent = std::function<void(const std::function<void()>&)>;
-
-class TChannelPanels final : public QObject {
+class TChannelPanels final : public QObject, public TWindowPart {
     Q_OBJECT
   public:
-    // `host` holds the group boxes gbCH0..gbCH7 (for example the tab page).
-    TChannelPanels(TConfigurator& c, QWidget* host, THandleEvent handle = {});
+    // Builds the eight group boxes, two rows of four, into `page`.
+    TChannelPanels(TConfigurator& c, QWidget* page, THandleEvent handle = {});
     ~TChannelPanels() override;
 
     TChannelEditor& Editor() { return *m_editor; }
@@ -44,9 +35,9 @@ class TChannelPanels final : public QObject {
     void ResetChannelPanels();
     // Language switch: lists refilled in the new language, selections and
     // markers taken again from the records, all panels shown again.
-    void Retranslate();
+    void Retranslate() override;
     // Draws every panel and its changed marker from the state.
-    void Render();
+    void Render() override;
 
   private slots:
     void cbFuncSelect(int index);

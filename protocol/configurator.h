@@ -38,6 +38,8 @@ public:
     // All eight panels and the wiring labels after the model was replaced.
     virtual void RefreshAllChannelPanels(TConfigurator& c);
     virtual void RefreshWiringLabels(TConfigurator&) {}
+    // Start-up, "Neu" and "Trennen + Neu": the panels show the block anew.
+    virtual void ResetChannelPanels(TConfigurator& c) { RefreshAllChannelPanels(c); }
     // Selects a tab of pcConfig (0 is tsChannel).
     virtual void SelectTab(TConfigurator& c, int index);
 };

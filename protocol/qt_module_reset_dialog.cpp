@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/widget_tags.h"
+
 namespace klv {
 
 namespace {
@@ -18,8 +20,7 @@ QString Tr(const ITranslator& tr, const char* id) {
 
 QButtonGroup* RadioGroup(QWidget* owner, QBoxLayout* into, const ITranslator& tr, const char* name,
                          const char* caption, std::initializer_list<const char*> entries) {
-    auto* box = new QGroupBox(Tr(tr, caption));
-    box->setObjectName(QString::fromUtf8(name));
+    auto* box = Named(new QGroupBox(Tr(tr, caption)), name);
     auto* layout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(owner);
     int id = 0;
@@ -45,22 +46,22 @@ TModResetF::TModResetF(const ITranslator& tr, QWidget* parent) : QDialog(parent)
     auto* typ = new QHBoxLayout;
     typ->addWidget(new QLabel(Tr(tr, "Typ")));
     m_cbTyp = new QComboBox;
-    m_cbTyp->setObjectName(QStringLiteral("cbTyp"));
+    Named(m_cbTyp, "cbTyp");
     m_cbTyp->addItem(Tr(tr, "0|Standard (offene Wanne)"));
     m_cbTyp->addItem(Tr(tr, "1|22.5mm Schmalgehaeuse"));
     typ->addWidget(m_cbTyp, 1);
     layout->addLayout(typ);
     m_lblKey = new QLabel;
-    m_lblKey->setObjectName(QStringLiteral("lblKey"));
+    Named(m_lblKey, "lblKey");
     layout->addWidget(m_lblKey);
 
     auto* buttons = new QHBoxLayout;
     auto* clear = new QPushButton(Tr(tr, "Modul Loeschen"));
-    clear->setObjectName(QStringLiteral("btnClear"));
+    Named(clear, "btnClear");
     auto* key = new QPushButton(Tr(tr, "Nur Key setzen"));
-    key->setObjectName(QStringLiteral("btnKey"));
+    Named(key, "btnKey");
     auto* cancel = new QPushButton(Tr(tr, "Beenden"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    Named(cancel, "btnCancel");
     for (auto* b : {clear, key, cancel})
         buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -11,36 +11,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/widget_tags.h"
+
 namespace klv {
 
 namespace {
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-template <typename W> W* Named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
-QColor CaptionColor(TColor color, const QPalette& palette) {
-    switch (color) {
-    case TColor::Green:
-        return QColor(0, 128, 0);
-    case TColor::Red:
-        return Qt::red;
-    case TColor::Blue:
-        return Qt::blue;
-    case TColor::InfoBk:
-    case TColor::Default:
-        break;
-    }
-    return palette.color(QPalette::ButtonText);
-}
-
 } // namespace
 
 QString WatchdogCaptionText(const std::string& caption) {
-    return Text(caption).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return DisplayText(caption);
 }
 
 // ---------------------------------------------------------------- Twdog
@@ -49,34 +31,35 @@ Twdog::Twdog(const ITranslator& tr, QWidget* parent) : QDialog(parent), m_tr(tr)
     setObjectName(QStringLiteral("Twdog"));
     auto* layout = new QVBoxLayout(this);
 
-    m_gbWD = Named(new QGroupBox, QStringLiteral("gbWD"));
+    m_gbWD = Named(new QGroupBox, "gbWD");
     auto* time = new QHBoxLayout(m_gbWD);
-    m_edWD = Named(new QLineEdit, QStringLiteral("edWD"));
+    m_edWD = Named(new QLineEdit, "edWD");
     m_edWD->setReadOnly(true);
     m_edWD->setAlignment(Qt::AlignCenter);
     time->addWidget(m_edWD, 1);
     // spinWD: the up and down halves of one up/down button.
-    auto* spin = Named(new QWidget, QStringLiteral("spinWD"));
+    auto* spin = Named(new QWidget, "spinWD");
     auto* halves = new QVBoxLayout(spin);
     halves->setContentsMargins(0, 0, 0, 0);
     halves->setSpacing(0);
-    m_up = Named(new QToolButton, QStringLiteral("spinWDUp"));
+    m_up = Named(new QToolButton, "spinWDUp");
     m_up->setArrowType(Qt::UpArrow);
-    m_down = Named(new QToolButton, QStringLiteral("spinWDDown"));
+    m_down = Named(new QToolButton, "spinWDDown");
     m_down->setArrowType(Qt::DownArrow);
     halves->addWidget(m_up);
     halves->addWidget(m_down);
     time->addWidget(spin);
-    m_btnClear = Named(new QPushButton(QStringLiteral("0")), QStringLiteral("btnClear"));
+    m_btnClear = Named(new QPushButton(QStringLiteral("0")), "btnClear");
     time->addWidget(m_btnClear);
-    m_cbPing = Named(new QCheckBox(QStringLiteral("P")), QStringLiteral("cbPing"));
+    m_cbPing = Named(new QCheckBox(QStringLiteral("P")), "cbPing");
     time->addWidget(m_cbPing);
     layout->addWidget(m_gbWD);
 
-    m_cgOut = Named(new QGroupBox, QStringLiteral("cgOut"));
+    m_cgOut = Named(new QGroupBox, "cgOut");
     auto* boxes = new QHBoxLayout(m_cgOut);
     for (int i = 0; i < kChannelCount; ++i) {
-        auto* box = Named(new QCheckBox(QString::number(i)), QStringLiteral("cgOut%1").arg(i));
+        auto* box = new QCheckBox(QString::number(i));
+        box->setObjectName(QStringLiteral("cgOut%1").arg(i));
         boxes->addWidget(box);
         m_out[static_cast<std::size_t>(i)] = box;
         connect(box, &QCheckBox::clicked, this, [this, i](bool ticked) {
@@ -87,8 +70,8 @@ Twdog::Twdog(const ITranslator& tr, QWidget* parent) : QDialog(parent), m_tr(tr)
     layout->addWidget(m_cgOut);
 
     auto* buttons = new QHBoxLayout;
-    m_btnSetWD = Named(new QPushButton, QStringLiteral("btnSetWD"));
-    m_btnCancel = Named(new QPushButton, QStringLiteral("btnCancel"));
+    m_btnSetWD = Named(new QPushButton, "btnSetWD");
+    m_btnCancel = Named(new QPushButton, "btnCancel");
     m_btnSetWD->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(m_btnSetWD);
@@ -192,9 +175,7 @@ void TWatchdogUi::Render() {
         m_btnWD->setEnabled(v.btnWDEnabled);
         m_btnWD->setText(WatchdogCaptionText(v.btnWDCaption));
         m_btnWD->setChecked(v.btnWDDown);
-        QPalette p = m_btnWD->palette();
-        p.setColor(QPalette::ButtonText, CaptionColor(v.btnWDColor, QPalette()));
-        m_btnWD->setPalette(p);
+        SetTextColor(m_btnWD, v.btnWDColor, QPalette::ButtonText);
     }
     if (m_mnSetWD)
         m_mnSetWD->setEnabled(v.mnSetWDEnabled);

@@ -1,10 +1,5 @@
 // The watchdog dialog Twdog on Qt, and TWatchdogUi, which connects the main
 // window's watchdog button btnWD and menu entry mnSetWD to it.
-//
-// The main window installs it once the button and the menu entry exist:
-//
-//   m_watchdog = std::make_unique<TWatchdogUi>(m_c, m_btnWD, m_mnSetWD,
-//       [this](const std::function<void()>& f) { Handle(f); }, this);
 #pragma once
 
 #include <QDialog>
@@ -16,6 +11,7 @@
 #include <memory>
 
 #include "protocol/watchdog.h"
+#include "ui/window_part.h"
 
 class QAbstractButton;
 class QAction;
@@ -58,9 +54,9 @@ class Twdog final : public QDialog, public IWatchdogDialog {
     QPushButton* m_btnCancel = nullptr;
 };
 
-using THandleEvent = std::function<void(const std::function<void()>&)>;
-
-class TWatchdogUi final : public QObject {
+// A window part: the watchdog button btnWD and the menu entry mnSetWD, and
+// the dialog they open.
+class TWatchdogUi final : public QObject, public TWindowPart {
     Q_OBJECT
   public:
     // `dialog`: the dialog to use; by default a Twdog of its own.
@@ -70,7 +66,7 @@ class TWatchdogUi final : public QObject {
     ~TWatchdogUi() override;
 
     // Caption, colour, pressed and enabled state of btnWD; mnSetWD enabled.
-    void Render();
+    void Render() override;
 
   private:
     class ShowFirst;

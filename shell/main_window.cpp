@@ -7,14 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -22,186 +19,60 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
-#include "protocol/timers.h"
-#include "link/waits.h"
+#include "core/module_attr.h"
+#include "core/text.h"
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
-#include "core/text.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
-#include "core/module_attr.h"
+#include "ui/widget_tags.h"
 
 namespace klv {
 
 namespace {
-
-// Makes a plain widget report a left click, for the labels that act on one.
-class TClickFilter final : public QObject {
-  public:
-    TClickFilter(QWidget* target, std::function<void()> onClick)
-        : QObject(target), m_onClick(std::move(onClick)) {
-        target->installEventFilter(this);
-        target->setCursor(Qt::PointingHandCursor);
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const auto* widget = static_cast<QWidget*>(watched);
-            if (mouse->button() == Qt::LeftButton &&
-                widget->rect().contains(mouse->position().toPoint()))
-                m_onClick();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> m_onClick;
-};
-
-void OnClick(QWidget* target, std::function<void()> onClick) {
-    new TClickFilter(target, std::move(onClick));
-}
 
 constexpr int kClientWidth = 782;
 constexpr int kClientHeight = 536;
 constexpr int kStatusPanelWidth = 150;
 constexpr int kNameFieldMaxLength = kModuleNameMaxSent;
 
-// The German message id of a control's caption and hint, kept on the control
-// so that a language switch can set every text again from its id.
-const char* const kTextProperty = "klvText";
-const char* const kSuffixProperty = "klvSuffix";
-const char* const kHintProperty = "klvHint";
 const char* const kHelpContextProperty = "helpContext";
 
-QColor ToQColor(TColor color, const QPalette& palette) {
-    switch (color) {
-    case TColor::Green:
-        return QColor(0x00, 0x80, 0x00);
-    case TColor::Red:
-        return QColor(0xFF, 0x00, 0x00);
-    case TColor::Blue:
-        return QColor(0x00, 0x00, 0xFF);
-    case TColor::InfoBk:
-        return QColor(0xFF, 0xFF, 0xE1);
-    case TColor::Default:
-        break;
-    }
-    return palette.color(QPalette::WindowText);
-}
-
-void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role) {
-    QPalette pal = w->palette();
-    const QColor wanted = ToQColor(color, QApplication::palette(w));
-    if (pal.color(role) != wanted) {
-        pal.setColor(role, wanted);
-        w->setPalette(pal);
-    }
-}
-
-// A caption that carries a line break as CR shows it as a second line.
-QString DisplayText(const std::string& text) {
-    return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-void SetTabVisible(QTabWidget* tabs, const char* name, bool visible) {
-    const int index = tabs->indexOf(tabs->findChild<QWidget*>(QString::fromLatin1(name)));
+void SetTabVisible(QTabWidget* tabs, QWidget* page, bool visible) {
+    const int index = tabs->indexOf(page);
     if (index >= 0 && tabs->isTabVisible(index) != visible)
         tabs->setTabVisible(index, visible);
 }
 
-template <class T> T* Named(T* object, const char* name) {
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
-void Tag(QObject* object, const char* id) {
-    object->setProperty(kTextProperty, QString::fromUtf8(id));
-}
-
-void TagHint(QObject* object, const char* id) {
-    object->setProperty(kHintProperty, QString::fromUtf8(id));
-}
-
 } // namespace
 
-// The display hooks of the core, completed by the window: the retry timer
-// belongs to Ttim.
-class TMain::Hooks final : public IDisplayHooks {
-  public:
-    explicit Hooks(TMain& main) : m_main(main) {}
-    void StopRetryTimer(TConfigurator&) override {
-        if (m_main.m_tim)
-            m_main.m_tim->StopRetryTimer();
-    }
-
-  private:
-    TMain& m_main;
-};
-
-TMain::TMain(const TShellOptions& options, TShellPorts ports, QWidget* parent)
-    : QMainWindow(parent), m_options(options), m_ports(std::move(ports)),
-      m_hooks(std::make_unique<Hooks>(*this)) {
+TMain::TMain(TShellState& state, TWindowParts& parts, QWidget* parent)
+    : QMainWindow(parent), m_s(state), m_c(state.Config), m_parts(parts) {
     setObjectName(QStringLiteral("Main"));
     // A fixed window with the system menu (and its close entry) only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    m_c.Tr = &m_lang;
-    m_c.Hooks = m_hooks.get();
-    m_c.Net = options.Net;
-
     BuildMenus();
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 0);
-    m_pcConfig = Named(new QTabWidget, "pcConfig");
-    layout->addWidget(m_pcConfig, 1);
+    m_w.pcConfig = Named(new QTabWidget, "pcConfig");
+    layout->addWidget(m_w.pcConfig, 1);
     auto* bottom = Named(new QWidget, "pnBottom");
     layout->addWidget(bottom);
     setCentralWidget(central);
     BuildPages();
     BuildBottomPanel(bottom);
     BuildStatusBar();
-    const THandleEvent handle = [this](const std::function<void()>& f) { Handle(f); };
-    m_channelPanels = std::make_unique<TChannelPanels>(m_c, m_pcConfig->widget(0), handle);
-    m_watchdogUi = std::make_unique<TWatchdogUi>(m_c, m_btnWD, m_mnSetWD, handle, this);
-
-    Handle([this] { FormCreate(); });
-    // The fixed size is that of the client area, below the menu bar, whose
-    // height is known once its captions are set.
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TMain::~TMain() {
     // The child widgets outlive the members (the QWidget base deletes them);
     // a tab change signalled while they go must not reach the state.
-    m_pcConfig->disconnect(this);
+    m_w.pcConfig->disconnect(this);
     if (m_busyCursorShown)
         QApplication::restoreOverrideCursor();
-}
-
-void TMain::AttachTimers(TWaits& waits, Ttim& tim) {
-    m_waits = &waits;
-    m_tim = &tim;
-}
-
-TWaits& TMain::Waits() {
-    if (!m_waits)
-        throw std::logic_error("the timers are not attached to the main window");
-    return *m_waits;
-}
-
-Ttim& TMain::Tim() {
-    if (!m_tim)
-        throw std::logic_error("the timers are not attached to the main window");
-    return *m_tim;
 }
 
 // ---------------------------------------------------------------- building
@@ -228,13 +99,14 @@ void TMain::BuildMenus() {
     };
 
     QMenu* mnFile = menu(nullptr, "mnFile", "Datei");
-    entry(mnFile, "mnCfgNew", "Neu");
-    entry(mnFile, "mnCfgLoad", "Laden");
-    m_mnCfgSave = entry(mnFile, "mnCfgSave", "Speichern");
-    m_mnCfgSave->setEnabled(false);
-    entry(mnFile, "mnCfgSaveAs", "Speichern als ..");
+    m_w.mnFile = mnFile;
+    m_w.mnCfgNew = entry(mnFile, "mnCfgNew", "Neu");
+    m_w.mnCfgLoad = entry(mnFile, "mnCfgLoad", "Laden");
+    m_w.mnCfgSave = entry(mnFile, "mnCfgSave", "Speichern");
+    m_w.mnCfgSave->setEnabled(false);
+    m_w.mnCfgSaveAs = entry(mnFile, "mnCfgSaveAs", "Speichern als ..");
     mnFile->addSeparator();
-    entry(mnFile, "mnPrint", "Drucken");
+    m_w.mnPrint = entry(mnFile, "mnPrint", "Drucken");
     mnFile->addSeparator();
     QAction* mnExit = entry(mnFile, "mnExit", "Beenden");
     connect(mnExit, &QAction::triggered, this, [this] { mnExitClick(); });
@@ -256,38 +128,42 @@ void TMain::BuildMenus() {
     // carry none either, so they read back exactly as they were set.
     QMenu* mnLink = menu(nullptr, "mnLink", "Verbindung");
     QMenu* mnSER = menu(mnLink, "mnSER", "Seriell");
-    m_mnVCOM = menu(mnSER, "mnVCOM", "RS232 / USB");
+    m_w.mnVCOM = menu(mnSER, "mnVCOM", "RS232 / USB");
     QMenu* mnETH = menu(mnLink, "mnETH", "Netzwerk");
-    m_mnMAC = menu(mnETH, "mnMAC", "MAC");
-    m_mnIPN = menu(mnETH, "mnIPN", "IP Nummer");
-    m_linkGroup = new QActionGroup(this);
-    m_linkGroup->setExclusive(true);
-    QAction* mnGetLinks = entry(mnLink, "mnGetLinks", "Trennen + Neu");
-    TagHint(mnGetLinks, "Aktualisiert bestehende Verbindungskanaele");
+    m_w.mnMAC = menu(mnETH, "mnMAC", "MAC");
+    m_w.mnIPN = menu(mnETH, "mnIPN", "IP Nummer");
+    m_w.linkGroup = new QActionGroup(this);
+    m_w.linkGroup->setExclusive(true);
+    m_w.mnLink = mnLink;
+    m_w.mnGetLinks = entry(mnLink, "mnGetLinks", "Trennen + Neu");
+    TagHint(m_w.mnGetLinks, "Aktualisiert bestehende Verbindungskanaele");
     mnLink->setToolTipsVisible(true);
 
     QMenu* mnModul = menu(nullptr, "mnModul", "Modul");
-    QAction* modulRead = entry(mnModul, "ModulRead", "Auslesen");
-    QAction* modulWrite = entry(mnModul, "ModulWrite", "Programmieren");
-    entry(mnModul, "mnNetwork", "Netzwerk");
+    m_w.mnModul = mnModul;
+    QAction* modulRead = m_w.ModulRead = entry(mnModul, "ModulRead", "Auslesen");
+    QAction* modulWrite = m_w.ModulWrite = entry(mnModul, "ModulWrite", "Programmieren");
+    m_w.mnNetwork = entry(mnModul, "mnNetwork", "Netzwerk");
     mnModul->addSeparator();
-    entry(mnModul, "mnClear", "Loeschen");
-    m_mnSetWD = entry(mnModul, "mnSetWD", "WatchDog setzen");
+    m_w.mnClear = entry(mnModul, "mnClear", "Loeschen");
+    m_w.mnSetWD = entry(mnModul, "mnSetWD", "WatchDog setzen");
     mnModul->addSeparator();
-    entry(mnModul, "ModulProgDL", "Firmware Update");
-    m_mnScoutBox = entry(mnModul, "mnScoutBox", "Vexo Update");
-    m_mnScoutBox->setVisible(false);
+    m_w.ModulProgDL = entry(mnModul, "ModulProgDL", "Firmware Update");
+    m_w.mnScoutBox = entry(mnModul, "mnScoutBox", "Vexo Update");
+    m_w.mnScoutBox->setVisible(false);
     connect(modulRead, &QAction::triggered, this, [this] { Handle([this] { ModulReadClick(); }); });
     connect(modulWrite, &QAction::triggered, this,
             [this] { Handle([this] { btnWriteConfigClick(); }); });
 
     QMenu* mnHelp = menu(nullptr, "mnHelp", "Hilfe");
-    entry(mnHelp, "mnHelpF1", "KLV-Hilfe")->setShortcut(QKeySequence(Qt::Key_F1));
+    m_w.mnHelp = mnHelp;
+    m_w.mnHelpF1 = entry(mnHelp, "mnHelpF1", "KLV-Hilfe");
+    m_w.mnHelpF1->setShortcut(QKeySequence(Qt::Key_F1));
     mnHelp->addSeparator();
-    entry(mnHelp, "mnHome", "Homepage");
-    entry(mnHelp, "mnShop", "Zum Shop ..");
+    m_w.mnHome = entry(mnHelp, "mnHome", "Homepage");
+    m_w.mnShop = entry(mnHelp, "mnShop", "Zum Shop ..");
     mnHelp->addSeparator();
-    entry(mnHelp, "mnAbout", "Info ..");
+    m_w.mnAbout = entry(mnHelp, "mnAbout", "Info ..");
 }
 
 void TMain::BuildPages() {
@@ -300,35 +176,17 @@ void TMain::BuildPages() {
         {"tsEther", "Netzwerk-Module"}, {"tsEthList", "Netzwerk-Log"}, {"tsENH", "Messages"},
         {"tsService", "Service"},
     };
-    for (const Page& p : pages) {
-        auto* page = Named(new QWidget, p.name);
-        Tag(page, p.id);
-        m_pcConfig->addTab(page, QString::fromUtf8(p.id));
+    QWidget** const hosts[] = {&m_w.tsChannel, &m_w.tsWire,  &m_w.tsMemo,   &m_w.tsEther,
+                               &m_w.tsEthList, &m_w.tsENH, &m_w.tsService};
+    static_assert(std::size(pages) == std::size(hosts));
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        auto* page = Named(new QWidget, pages[i].name);
+        Tag(page, pages[i].id);
+        m_w.pcConfig->addTab(page, QString::fromUtf8(pages[i].id));
+        *hosts[i] = page;
     }
-    connect(m_pcConfig, &QTabWidget::currentChanged, this,
+    connect(m_w.pcConfig, &QTabWidget::currentChanged, this,
             [this](int index) { m_c.View.ActiveTab = index; });
-
-    // Two rows of four channel panels; the panels fill the group boxes.
-    auto* grid = new QGridLayout(m_pcConfig->widget(0));
-    for (int i = 0; i < kChannelCount; ++i) {
-        auto* box = new QGroupBox;
-        box->setObjectName(QStringLiteral("gbCH%1").arg(i));
-        Tag(box, "Ausgang");
-        box->setProperty(kSuffixProperty, QStringLiteral(" %1").arg(i));
-        new QVBoxLayout(box);
-        grid->addWidget(box, i / 4, i % 4);
-        m_gbCH[i] = box;
-    }
-
-    auto* service = m_pcConfig->findChild<QWidget*>(QStringLiteral("tsService"));
-    auto* serviceLayout = new QVBoxLayout(service);
-    m_lbService = Named(new QListWidget, "lbService");
-    serviceLayout->addWidget(m_lbService, 1);
-    auto* clear = Named(new QPushButton, "btnServiceListClear");
-    Tag(clear, "Liste loeschen");
-    serviceLayout->addWidget(clear, 0, Qt::AlignLeft);
-    connect(clear, &QPushButton::clicked, this,
-            [this] { Handle([this] { btnServiceListClearClick(); }); });
 }
 
 void TMain::BuildBottomPanel(QWidget* bottom) {
@@ -348,16 +206,16 @@ void TMain::BuildBottomPanel(QWidget* bottom) {
     m_btnWriteName = Named(new QPushButton, "btnWriteName");
     Tag(m_btnWriteName, "Modulnamen ueberschreiben");
     m_btnWriteConfig = Named(new QPushButton, "btnWriteConfig");
-    m_btnWD = Named(new QPushButton, "btnWD");
-    m_btnWD->setCheckable(true);
-    m_btnWD->setEnabled(false);
-    m_btnWD->setMinimumHeight(40);
+    m_w.btnWD = Named(new QPushButton, "btnWD");
+    m_w.btnWD->setCheckable(true);
+    m_w.btnWD->setEnabled(false);
+    m_w.btnWD->setMinimumHeight(40);
     connect(m_btnWriteName, &QPushButton::clicked, this,
             [this] { Handle([this] { btnWriteNameClick(); }); });
     connect(m_btnWriteConfig, &QPushButton::clicked, this,
             [this] { Handle([this] { btnWriteConfigClick(); }); });
     // The watchdog dialog sets the button's state; a click alone changes nothing.
-    connect(m_btnWD, &QPushButton::clicked, this, [this] { Render(); });
+    connect(m_w.btnWD, &QPushButton::clicked, this, [this] { Render(); });
 
     grid->addWidget(m_lblModulID, 0, 0);
     grid->addWidget(m_lblModulSerial, 1, 0);
@@ -365,7 +223,7 @@ void TMain::BuildBottomPanel(QWidget* bottom) {
     grid->addWidget(m_edModulCustomID, 1, 1);
     grid->addWidget(m_btnWriteName, 0, 2);
     grid->addWidget(m_btnWriteConfig, 1, 2);
-    grid->addWidget(m_btnWD, 0, 3, 2, 1);
+    grid->addWidget(m_w.btnWD, 0, 3, 2, 1);
     grid->setColumnStretch(0, 1);
 }
 
@@ -437,101 +295,95 @@ void TMain::mnExitClick() {
 }
 
 void TMain::btnWriteNameClick() {
-    WriteName(m_c, Waits());
+    WriteName(m_c, m_s.Waits);
 }
 
 void TMain::btnWriteConfigClick() {
-    WriteConfiguration(m_c, Waits());
+    WriteConfiguration(m_c, m_s.Waits);
 }
 
 void TMain::ModulReadClick() {
     klv::ModulReadClick(m_c);
 }
 
-QWidget* TMain::Page(const char* name) const {
-    return m_pcConfig->findChild<QWidget*>(QString::fromUtf8(name));
-}
-
-void TMain::btnServiceListClearClick() {
-    m_c.View.lbService.clear();
-}
-
 // ---------------------------------------------------------------- life cycle
 
 void TMain::FormCreate() {
-    m_pcConfig->setCurrentIndex(0);
+    m_w.pcConfig->setCurrentIndex(0);
     m_c.View.ActiveTab = 0;
 
     ResetRunState(m_c); // also hides the network tabs until a network link is chosen
-    m_c.Flags.ServiceLog = m_options.ServiceLog;
+    m_c.Flags.ServiceLog = m_s.Options.ServiceLog;
     m_c.View.lbAMIntervallIndex = 0;
     ModuleAttrList();
 
     const QString exeDir = QCoreApplication::applicationDirPath();
     const std::string programDir = ChooseProgramDir(
-        m_options.DataDir, exeDir.toStdString(), QFileInfo(exeDir).isWritable(),
+        m_s.Options.DataDir, exeDir.toStdString(), QFileInfo(exeDir).isWritable(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
     SetErrorLogDir(QString::fromStdString(programDir));
     std::vector<std::string> errors;
-    LoadWorkingState(m_fs, programDir, m_c, m_ws, errors);
+    LoadWorkingState(m_s.Fs, programDir, m_c, m_s.Working, errors);
 
-    SetTabVisible(m_pcConfig, "tsService", m_c.Flags.ServiceLog);
+    SetTabVisible(m_w.pcConfig, m_w.tsService, m_c.Flags.ServiceLog);
 
     SelectStartupLanguage();
     SetHelpContexts();
-    m_channelPanels->ResetChannelPanels();
+    m_c.Hooks->ResetChannelPanels(m_c);
     FinishCreateState(m_c);
-    m_serviceLinesShown = 0;
-    m_lbService->clear();
     TranslateComponents();
 
     if (!errors.empty()) {
         QString text =
-            m_lang.Tr("Arbeits-Einstellungen nicht vollstaendig gelesen") + QLatin1Char(':');
+            m_s.Language.Tr("Arbeits-Einstellungen nicht vollstaendig gelesen") + QLatin1Char(':');
         for (const auto& e : errors)
             text += QLatin1Char('\n') + QString::fromStdString(e);
         ShowMessage(text, false);
     }
+
+    // The fixed size is that of the client area, below the menu bar, whose
+    // height is known once its captions are set.
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TMain::FormShow() {
-    Tim().StartTimers();
-    if (m_ports.ScanLinks)
-        m_ports.ScanLinks(*this);
-    if (m_ports.ClearPartialLine)
-        m_ports.ClearPartialLine();
-    ApplyComListAtShow(m_c, m_ws, m_c.View.mnVCOM.empty());
+    m_s.Tim.StartTimers();
+    if (m_s.Ports.ScanLinks)
+        m_s.Ports.ScanLinks(*this);
+    if (m_s.Ports.ClearPartialLine)
+        m_s.Ports.ClearPartialLine();
+    ApplyComListAtShow(m_c, m_s.Working, m_c.View.mnVCOM.empty());
     RetranslateCaptions();
-    m_channelPanels->Retranslate();
+    m_parts.RetranslateAll();
     ShowInitialState(m_c);
 }
 
 void TMain::FormClose() {
-    if (m_c.Flags.LinkOpen && m_ports.CloseSerialPort)
-        m_ports.CloseSerialPort();
-    if (m_tim)
-        m_tim->StopRetryTimer();
+    if (m_c.Flags.LinkOpen && m_s.Ports.CloseSerialPort)
+        m_s.Ports.CloseSerialPort();
+    m_s.Tim.StopRetryTimer();
     // Stopping `delay` through its own handler also marks it elapsed, so no
     // wait can be left waiting for a timer that will never fire.
-    if (m_waits)
-        m_waits->delayTimer();
+    m_s.Waits.delayTimer();
 
     // The labels kept are what the wiring grid shows, defaults included: a
     // first close must not store blank labels over the defaults.
     std::array<std::string, kWireLabelCount> labels;
-    if (m_ports.ReadWireLabelGrid) {
-        labels = m_ports.ReadWireLabelGrid();
+    if (m_s.Ports.ReadWireLabelGrid) {
+        labels = m_s.Ports.ReadWireLabelGrid();
     } else {
         for (int i = 0; i < kWireLabelCount; ++i)
             labels[i] = Utf8ToLatin1(m_c.View.sgWireLabel[i]);
     }
     const auto telegrams =
-        m_ports.ReadTelegramGrid ? m_ports.ReadTelegramGrid() : m_c.Model.Telegrams;
+        m_s.Ports.ReadTelegramGrid ? m_s.Ports.ReadTelegramGrid() : m_c.Model.Telegrams;
     m_c.Model.Telegrams = telegrams;
     std::vector<std::string> errors;
-    SaveWorkingState(m_fs, m_ws, m_c.IpList, m_c.Model.Channels, labels, telegrams, errors);
+    SaveWorkingState(m_s.Fs, m_s.Working, m_c.IpList, m_c.Model.Channels, labels, telegrams, errors);
     if (!errors.empty()) {
-        QString text = m_lang.Tr("Arbeits-Einstellungen nicht gespeichert") + QLatin1Char(':');
+        QString text = m_s.Language.Tr("Arbeits-Einstellungen nicht gespeichert") + QLatin1Char(':');
         for (const auto& e : errors)
             text += QLatin1Char('\n') + QString::fromStdString(e);
         ShowMessage(text, true);
@@ -539,11 +391,11 @@ void TMain::FormClose() {
 }
 
 void TMain::ShowMessage(const QString& text, bool wait) {
-    if (m_ports.ShowMessage) {
-        m_ports.ShowMessage(text, wait);
+    if (m_s.Ports.ShowMessage) {
+        m_s.Ports.ShowMessage(text, wait);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, m_lang.Tr("KLV Konfigurator"), text,
+    auto* box = new QMessageBox(QMessageBox::Warning, m_s.Language.Tr("KLV Konfigurator"), text,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (wait)
@@ -555,11 +407,11 @@ void TMain::ShowMessage(const QString& text, bool wait) {
 // ---------------------------------------------------------------- language
 
 void TMain::SelectLanguage(const std::string& code) {
-    m_lang.SelectLanguage(code);
+    m_s.Language.SelectLanguage(code);
 }
 
 void TMain::SelectStartupLanguage() {
-    const std::int32_t langIndex = m_ws.LangIndex();
+    const std::int32_t langIndex = m_s.Working.LangIndex();
     (langIndex == kLangGerman ? m_mnGerman : m_mnEnglish)->setChecked(true);
     SelectLanguage(LangCodeFor(langIndex));
     // The help file is looked for in the current folder.
@@ -568,18 +420,18 @@ void TMain::SelectStartupLanguage() {
         m_helpFile = file;
     } else {
         m_helpFile.clear();
-        ShowMessage(m_lang.Tr("Hilfe-Datei nicht gefunden") + QLatin1Char('\n') + file, false);
+        ShowMessage(m_s.Language.Tr("Hilfe-Datei nicht gefunden") + QLatin1Char('\n') + file, false);
     }
 }
 
 void TMain::SwitchLanguage(std::int32_t langIndex) {
-    m_ws.Sys.LangIndex = langIndex;
+    m_s.Working.Sys.LangIndex = langIndex;
     m_mnGerman->setChecked(langIndex == kLangGerman);
     m_mnEnglish->setChecked(langIndex != kLangGerman);
     SelectLanguage(LangCodeFor(langIndex));
     TranslateComponents();
     RetranslateCaptions();
-    m_channelPanels->Retranslate();
+    m_parts.RetranslateAll();
     Render();
     QCoreApplication::processEvents();
     m_helpFile = QString::fromStdString(HelpFileFor(langIndex));
@@ -593,47 +445,8 @@ void TMain::mnEnglishClick() {
     SwitchLanguage(kLangEnglish);
 }
 
-namespace {
-
-void SetObjectText(QTabWidget* tabs, QObject* object, const QString& text) {
-    if (auto* a = qobject_cast<QAction*>(object))
-        a->setText(text);
-    else if (auto* m = qobject_cast<QMenu*>(object))
-        m->setTitle(text);
-    else if (auto* b = qobject_cast<QAbstractButton*>(object))
-        b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(object))
-        l->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(object))
-        g->setTitle(text);
-    else if (auto* w = qobject_cast<QWidget*>(object)) {
-        const int index = tabs->indexOf(w);
-        if (index >= 0)
-            tabs->setTabText(index, text);
-    }
-}
-
-void SetObjectHint(QObject* object, const QString& text) {
-    if (auto* a = qobject_cast<QAction*>(object))
-        a->setToolTip(text);
-    else if (auto* w = qobject_cast<QWidget*>(object))
-        w->setToolTip(text);
-}
-
-} // namespace
-
 void TMain::TranslateComponents() {
-    const auto objects = findChildren<QObject*>();
-    for (QObject* o : objects) {
-        const QVariant id = o->property(kTextProperty);
-        if (id.isValid())
-            SetObjectText(m_pcConfig, o,
-                          m_lang.Tr(id.toString().toStdString()) +
-                              o->property(kSuffixProperty).toString());
-        const QVariant hint = o->property(kHintProperty);
-        if (hint.isValid())
-            SetObjectHint(o, m_lang.Tr(hint.toString().toStdString()));
-    }
+    TranslateTagged(this, m_w.pcConfig, m_s.Language);
 }
 
 void TMain::RetranslateCaptions() {
@@ -641,13 +454,13 @@ void TMain::RetranslateCaptions() {
         QObject* o = findChild<QObject*>(QString::fromLatin1(entry.Name));
         if (!o)
             continue; // a control of a tab that is not built yet
-        const QString text = m_lang.Tr(entry.Id);
+        const QString text = m_s.Language.Tr(entry.Id);
         switch (entry.Kind) {
         case TCaptionKind::Text:
-            SetObjectText(m_pcConfig, o, text);
+            SetObjectText(o, m_w.pcConfig, text);
             break;
         case TCaptionKind::PaddedText:
-            SetObjectText(m_pcConfig, o, QLatin1Char(' ') + text + QLatin1Char(' '));
+            SetObjectText(o, m_w.pcConfig, QLatin1Char(' ') + text + QLatin1Char(' '));
             break;
         case TCaptionKind::Hint:
             SetObjectHint(o, text);
@@ -658,7 +471,7 @@ void TMain::RetranslateCaptions() {
 }
 
 void TMain::SetHelpContexts() {
-    if (!HelpContextsApply(m_ws.LangIndex()))
+    if (!HelpContextsApply(m_s.Working.LangIndex()))
         return;
     m_helpContextBase = kHelpContextBase;
     for (const THelpContext& h : HelpContexts())
@@ -667,48 +480,6 @@ void TMain::SetHelpContexts() {
 }
 
 // ---------------------------------------------------------------- rendering
-
-void TMain::RenderLinkMenus() {
-    using Entry = TMainWindowState::LinkMenuEntry;
-    auto render = [this](QMenu* menu, const std::vector<Entry>& entries,
-                         std::vector<Entry>& shown) {
-        if (entries == shown) {
-            // Qt ticks a chosen entry at once; a choice that failed must
-            // lose that tick again, so the ticks always follow the state.
-            const auto actions = menu->actions();
-            for (qsizetype i = 0; i < actions.size() && i < qsizetype(entries.size()); ++i)
-                if (actions[i]->isChecked() != entries[size_t(i)].Checked)
-                    actions[i]->setChecked(entries[size_t(i)].Checked);
-            return;
-        }
-        for (QAction* a : menu->actions()) {
-            m_linkGroup->removeAction(a);
-            menu->removeAction(a);
-            a->deleteLater();
-        }
-        for (const Entry& e : entries) {
-            auto* a = new QAction(QString::fromStdString(e.Caption), menu);
-            a->setCheckable(true);
-            a->setChecked(e.Checked);
-            m_linkGroup->addAction(a);
-            menu->addAction(a);
-            // The handler may rebuild this menu; it works on copies, never on
-            // the captures of an action that is being replaced.
-            connect(a, &QAction::triggered, this, [this, e] {
-                TMain* self = this;
-                const Entry chosen = e;
-                self->Handle([self, chosen] {
-                    if (self->m_ports.LinkEntryClicked)
-                        self->m_ports.LinkEntryClicked(chosen);
-                });
-            });
-        }
-        shown = entries;
-    };
-    render(m_mnVCOM, m_c.View.mnVCOM, m_shownVCOM);
-    render(m_mnMAC, m_c.View.mnMAC, m_shownMAC);
-    render(m_mnIPN, m_c.View.mnIPN, m_shownIPN);
-}
 
 void TMain::Render() {
     const TMainWindowState& v = m_c.View;
@@ -725,36 +496,19 @@ void TMain::Render() {
     if (m_edModulCustomID->text() != name)
         m_edModulCustomID->setText(name);
 
-    SetTabVisible(m_pcConfig, "tsEther", v.tsEtherVisible);
-    SetTabVisible(m_pcConfig, "tsEthList", v.tsEthListVisible);
+    SetTabVisible(m_w.pcConfig, m_w.tsEther, v.tsEtherVisible);
+    SetTabVisible(m_w.pcConfig, m_w.tsEthList, v.tsEthListVisible);
     // A tab chosen by a handler (the channel tab after opening a COM port,
     // the network tab for an IP link) is brought to the front.
-    if (m_pcConfig->currentIndex() != v.ActiveTab && m_pcConfig->isTabVisible(v.ActiveTab))
-        m_pcConfig->setCurrentIndex(v.ActiveTab);
-    m_mnScoutBox->setVisible(v.mnScoutBoxVisible);
-    RenderLinkMenus();
-    m_mnCfgSave->setEnabled(v.mnCfgSaveEnabled);
-    m_mnSetWD->setEnabled(v.mnSetWDEnabled);
+    if (m_w.pcConfig->currentIndex() != v.ActiveTab && m_w.pcConfig->isTabVisible(v.ActiveTab))
+        m_w.pcConfig->setCurrentIndex(v.ActiveTab);
+    m_w.mnScoutBox->setVisible(v.mnScoutBoxVisible);
+    m_w.mnCfgSave->setEnabled(v.mnCfgSaveEnabled);
 
     m_btnWriteConfig->setText(DisplayText(v.btnWriteConfigCaption));
     SetTextColor(m_btnWriteConfig, v.btnWriteConfigColor, QPalette::ButtonText);
-    m_btnWD->setEnabled(v.btnWDEnabled);
-    m_btnWD->setText(DisplayText(v.btnWDCaption));
-    m_btnWD->setChecked(v.btnWDDown);
-    SetTextColor(m_btnWD, v.btnWDColor, QPalette::ButtonText);
 
-    // The service list only grows, except when it is cleared.
-    if (v.lbService.size() < m_serviceLinesShown) {
-        m_lbService->clear();
-        m_serviceLinesShown = 0;
-    }
-    for (; m_serviceLinesShown < v.lbService.size(); ++m_serviceLinesShown)
-        m_lbService->addItem(QString::fromStdString(v.lbService[m_serviceLinesShown]));
-
-    m_channelPanels->Render();
-    m_watchdogUi->Render();
-    for (const auto& render : m_renderers)
-        render();
+    m_parts.RenderAll();
 
     if (v.BusyCursor != m_busyCursorShown) {
         if (v.BusyCursor)

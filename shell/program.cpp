@@ -1,29 +1,58 @@
 #include "shell/program.h"
 
+#include <QPushButton>
+
+#include "editing/qt_channel_panels.h"
+#include "protocol/qt_watchdog_dialog.h"
+#include "shell/qt_link_menus.h"
+#include "shell/qt_net_log_tab.h"
+#include "shell/qt_net_modules_tab.h"
+#include "shell/qt_service_tab.h"
+
 namespace klv {
 
 TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
-    : m_main(std::make_unique<TMain>(options, std::move(ports))) {
-    m_waits = std::make_unique<TWaits>(m_clock);
-    m_tim = std::make_unique<Ttim>(m_main->Config(), *m_waits);
-    m_main->AttachTimers(*m_waits, *m_tim);
+    : m_state(std::make_unique<TShellState>(options, std::move(ports))) {
+    m_main = std::make_unique<TMain>(*m_state, m_parts);
     // The channels after the timers: they open nothing until FormShow scans.
     ComPortMap comPorts = ScanComPortDevices();
     comPorts.AddUserEntries(options.ComMap); // checked when the options were read
-    m_links = std::make_unique<TLinkUi>(*m_main, *m_waits, std::move(comPorts));
+    m_links = std::make_unique<TLinks>(*m_state, std::move(comPorts), m_main->Handler(),
+                                       m_main.get());
+    RegisterParts();
+    m_main->Handle([this] { m_main->FormCreate(); });
+
     // A timer tick changes the state like any other event: render it.
-    m_clock.SetAfterTimer([this] { m_main->Render(); });
+    m_state->Clock.SetAfterTimer([this] { m_main->Render(); });
     // A sequence waiting in the event loop shows what it has set so far.
-    m_clock.SetBeforePump([this] { m_main->Render(); });
+    m_state->Clock.SetBeforePump([this] { m_main->Render(); });
+}
+
+// The parts in the order they render; each builds its widgets into the host
+// the main window offers.
+void TProgram::RegisterParts() {
+    TShellState& s = *m_state;
+    TConfigurator& c = s.Config;
+    const TMainWidgets& w = m_main->Widgets();
+    const THandleEvent handle = m_main->Handler();
+
+    m_channelPanels = &m_parts.Add(std::make_unique<TChannelPanels>(c, w.tsChannel, handle));
+    s.Hooks.ChannelPanels = &m_channelPanels->Editor();
+    m_parts.Add(std::make_unique<TWatchdogUi>(c, w.btnWD, w.mnSetWD, handle, m_main.get()));
+    m_parts.Add(std::make_unique<TLinkMenus>(s, *m_links, w, handle, m_main.get()));
+    m_parts.Add(std::make_unique<TNetModulesTab>(c, m_links->Links(), w.tsEther, handle));
+    m_parts.Add(std::make_unique<TNetLogTab>(c, w.tsEthList, handle));
+    m_parts.Add(std::make_unique<TServiceTab>(c, w.tsService, handle));
 }
 
 TProgram::~TProgram() {
-    m_clock.SetAfterTimer({});
-    m_clock.SetBeforePump({});
+    m_state->Clock.SetAfterTimer({});
+    m_state->Clock.SetBeforePump({});
+    m_state->Hooks.ChannelPanels = nullptr;
+    m_parts.Clear();
     m_links.reset();
-    m_tim.reset();
-    m_waits.reset();
     m_main.reset();
+    m_state.reset();
 }
 
 } // namespace klv

@@ -1,17 +1,27 @@
-// The configurator's windows and holders, created in their start-up order:
-// the main window first (its FormCreate restores the working state and
-// touches no timer), then the clock's users, the waits and Ttim.
+// The configurator for the whole run. It owns the state (TShellState: the
+// configuration, the hooks object, stores, language, clock, waits and
+// timers), the main window, the links and the window parts, and creates
+// them in their start-up order:
+//
+//   state, clock, waits, Ttim   (no timer runs yet)
+//   main window frame           (menus, pages, bottom panel, status bar)
+//   links                       (channels open nothing until FormShow scans)
+//   window parts, registered    (each builds its widgets into its host)
+//   FormCreate                  (restores the working state, language)
+//
+// FormShow runs at the first display, FormClose when the window closes.
 #pragma once
 
 #include <memory>
 
-#include "link/qt_clock.h"
-#include "protocol/timers.h"
-#include "link/waits.h"
 #include "shell/main_window.h"
-#include "shell/qt_link_ui.h"
+#include "shell/qt_links.h"
+#include "shell/shell_state.h"
+#include "ui/window_part.h"
 
 namespace klv {
+
+class TChannelPanels;
 
 class TProgram {
   public:
@@ -20,18 +30,23 @@ class TProgram {
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
 
+    TShellState& State() { return *m_state; }
     TMain& Main() { return *m_main; }
-    TWaits& Waits() { return *m_waits; }
-    Ttim& Tim() { return *m_tim; }
-    QtClock& Clock() { return m_clock; }
-    TLinkUi& Links() { return *m_links; }
+    TWaits& Waits() { return m_state->Waits; }
+    Ttim& Tim() { return m_state->Tim; }
+    QtClock& Clock() { return m_state->Clock; }
+    TLinks& Links() { return *m_links; }
+    TChannelPanels& ChannelPanels() { return *m_channelPanels; }
+    TWindowParts& Parts() { return m_parts; }
 
   private:
-    QtClock m_clock;
+    void RegisterParts();
+
+    std::unique_ptr<TShellState> m_state;
+    TWindowParts m_parts;
     std::unique_ptr<TMain> m_main;
-    std::unique_ptr<TWaits> m_waits;
-    std::unique_ptr<Ttim> m_tim;
-    std::unique_ptr<TLinkUi> m_links;
+    std::unique_ptr<TLinks> m_links;
+    TChannelPanels* m_channelPanels = nullptr;
 };
 
 } // namespace klv

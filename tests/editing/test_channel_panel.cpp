@@ -2,11 +2,17 @@
 // what the panel events do to the working block.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "editing/channel_panel.h"
 #include "protocol/dispatcher.h"
+#include "link/virtual_clock.h"
+#include "link/waits.h"
+#include "protocol/timers.h"
+#include "support/editor_hooks.h"
+#include "support/recording_transport.h"
 
 using namespace klv;
 
@@ -40,6 +46,7 @@ class ChannelPanels : public ::testing::Test {
 
     TConfigurator c;
     TChannelEditor editor{c};
+    test::EditorHooks hooks{c, editor};
 };
 
 // ---------------------------------------------------------------- descriptions
@@ -225,6 +232,7 @@ TEST_F(ChannelPanels, SpinChangesWhilePanelRefreshIsBlockedReachNoRecord) {
     fresh.Model.Channels[0] = Rec(cfOnDelay, 1, 0, tbSec);
     const TChannelBlock before = fresh.Model.Channels;
     TChannelEditor starting{fresh};
+    test::EditorHooks startingHooks{fresh, starting};
     ASSERT_TRUE(starting.PanelRefreshBlocked());
     starting.seT1Change(0, 7);
     starting.seT2Change(0, 7);
@@ -354,37 +362,40 @@ TEST_F(ChannelPanels, LanguageSwitchTranslatesPanelsAndKeepsSelections) {
     EXPECT_EQ(c.View.btnWriteConfigCaption, "<Modul ueberschreiben> ?");
 }
 
-class RecordingHooks final : public IDisplayHooks {
-  public:
-    std::vector<std::string> calls;
-    void StopRetryTimer(TConfigurator&) override { calls.push_back("StopRetryTimer"); }
-    void LoadModuleSideFiles(TConfigurator&) override { calls.push_back("LoadModuleSideFiles"); }
-    void ShowWatchdogState(TConfigurator& c) override {
-        calls.push_back("ShowWatchdogState");
-        ShowWatchdogStateCore(c);
-    }
-};
-
-TEST(ChannelEditorHooks, TakesOverPanelRefreshesAndForwardsTheRest) {
+// The program's one hooks object: channel refreshes reach the panels, the
+// watchdog look reaches them too, the retry timer stops on the S reply, and
+// what no part takes does its plain-data part.
+TEST(DisplayHooks, RouteEachRefreshToItsPart) {
     TConfigurator c;
-    RecordingHooks window;
-    c.Hooks = &window;
-    {
-        TChannelEditor editor{c};
-        std::vector<int> shown;
-        editor.OnPanelShown = [&](int n) { shown.push_back(n); };
-        EXPECT_EQ(c.Hooks, &editor);
+    test::RecordingTransport wire;
+    c.Transport = &wire;
+    TDisplayHooks hooks;
+    c.Hooks = &hooks;
 
-        DispatchReply(c, "Z2" + EncodeNibbles(Rec(cfDirect, 0, 0, tbSec)));
-        EXPECT_EQ(shown, std::vector<int>{2});
-        EXPECT_EQ(editor.Panel(2).Description, "A2 = E2");
+    TChannelEditor editor{c};
+    hooks.ChannelPanels = &editor;
+    std::vector<int> shown;
+    editor.OnPanelShown = [&](int n) { shown.push_back(n); };
+    DispatchReply(c, "Z2" + EncodeNibbles(Rec(cfDirect, 0, 0, tbSec)));
+    EXPECT_EQ(shown, std::vector<int>{2});
+    EXPECT_EQ(editor.Panel(2).Description, "A2 = E2");
 
-        DispatchReply(c, "S" + std::string(16, '@'));
-        DispatchReply(c, "D@@");
-        EXPECT_EQ(window.calls,
-                  (std::vector<std::string>{"LoadModuleSideFiles", "StopRetryTimer", "ShowWatchdogState"}));
-    }
-    EXPECT_EQ(c.Hooks, &window);
+    // The watchdog reply reserves outputs and every panel is shown again.
+    shown.clear();
+    DispatchReply(c, "D@J@E");
+    EXPECT_EQ(std::set<int>(shown.begin(), shown.end()).size(),
+              static_cast<std::size_t>(kChannelCount));
+    EXPECT_TRUE(c.View.Panels[2].WatchdogReserved);
+
+    VirtualClock clock;
+    TWaits waits(clock);
+    Ttim tim(c, waits);
+    hooks.Timers = &tim;
+    tim.StartTimers();
+    ASSERT_TRUE(tim.RetryActive());
+    DispatchReply(c, "S" + std::string(16, '@'));
+    EXPECT_FALSE(tim.RetryActive());
+    c.Hooks = &DefaultDisplayHooks();
 }
 
 } // namespace

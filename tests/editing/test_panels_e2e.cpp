@@ -19,6 +19,7 @@
 #include "protocol/watchdog.h"
 #include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
+#include "support/editor_hooks.h"
 
 using namespace klv;
 
@@ -30,13 +31,8 @@ class PanelsE2E : public ::testing::Test {
         const std::string error = rig.Start(klv::test::SimWithFreePorts(true, 0));
         ASSERT_TRUE(error.empty()) << error;
 
-        auto* grid = new QGridLayout(&page);
-        for (int i = 0; i < kChannelCount; ++i) {
-            auto* box = new QGroupBox(QStringLiteral("Ausgang %1").arg(i));
-            box->setObjectName(QStringLiteral("gbCH%1").arg(i));
-            grid->addWidget(box, i / 4, i % 4);
-        }
         panels = std::make_unique<TChannelPanels>(c, &page);
+        hooks = std::make_unique<test::EditorHooks>(c, panels->Editor());
         panels->ResetChannelPanels();
     }
 
@@ -53,6 +49,7 @@ class PanelsE2E : public ::testing::Test {
     std::unique_ptr<TLinkSelection>& links = rig.links;
     QWidget page;
     std::unique_ptr<TChannelPanels> panels;
+    std::unique_ptr<test::EditorHooks> hooks;
 };
 
 TEST_F(PanelsE2E, ChangeChannelTwoInItsPanelAndWriteIt) {

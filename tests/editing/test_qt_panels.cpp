@@ -26,6 +26,7 @@
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/program.h"
 #include "support/recording_transport.h"
+#include "support/editor_hooks.h"
 
 using namespace klv;
 
@@ -38,16 +39,9 @@ class MarkingTranslator final : public ITranslator {
     }
 };
 
-// The tab page as the main window builds it: gbCH0..gbCH7 in two rows.
+// An empty tab page; the panels build their group boxes into it.
 std::unique_ptr<QWidget> MakeHost() {
-    auto host = std::make_unique<QWidget>();
-    auto* grid = new QGridLayout(host.get());
-    for (int i = 0; i < kChannelCount; ++i) {
-        auto* box = new QGroupBox(QStringLiteral("Ausgang %1").arg(i));
-        box->setObjectName(QStringLiteral("gbCH%1").arg(i));
-        grid->addWidget(box, i / 4, i % 4);
-    }
-    return host;
+    return std::make_unique<QWidget>();
 }
 
 template <typename W> W* Find(QWidget* host, const QString& name) {
@@ -66,6 +60,7 @@ class PanelWidgets : public ::testing::Test {
   protected:
     PanelWidgets() : host(MakeHost()) {
         panels = std::make_unique<TChannelPanels>(c, host.get());
+        hooks = std::make_unique<test::EditorHooks>(c, panels->Editor());
         panels->ResetChannelPanels();
     }
     template <typename W> W* Get(const QString& name) { return Find<W>(host.get(), name); }
@@ -73,6 +68,7 @@ class PanelWidgets : public ::testing::Test {
     TConfigurator c;
     std::unique_ptr<QWidget> host;
     std::unique_ptr<TChannelPanels> panels;
+    std::unique_ptr<test::EditorHooks> hooks;
 };
 
 TEST_F(PanelWidgets, InputButtonAndLabelClicksReachTheRecord) {
@@ -119,6 +115,7 @@ TEST(PanelWidgetsAtStartUp, SpinChangesWhileBlockedReachNoRecord) {
     c.Model.Channels[0].Func() = cfPulsePause;
     auto host = MakeHost();
     TChannelPanels panels(c, host.get());
+    test::EditorHooks hooks(c, panels.Editor());
     panels.RefreshAll();
     const TChannelBlock before = c.Model.Channels;
     auto* t1 = Find<QSpinBox>(host.get(), "se0T1");
@@ -207,7 +204,7 @@ TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
     };
     for (const char* language : {"mnGerman", "mnEnglish"}) {
         w.findChild<QAction*>(QString::fromLatin1(language))->trigger();
-        ASSERT_EQ(w.ChannelPanels().Panel(0)->cbFunc()->itemText(cfOnDelay),
+        ASSERT_EQ(program.ChannelPanels().Panel(0)->cbFunc()->itemText(cfOnDelay),
                   std::string_view(language) == "mnGerman" ? "Einschaltverzoegerung" : "On-delay");
         for (const TChannelRec& rec : longest) {
             c.Model.Channels.fill(rec);
@@ -217,7 +214,7 @@ TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
             });
             QApplication::processEvents();
             for (int n = 0; n < kChannelCount; ++n) {
-                QtChannelPanel* panel = w.ChannelPanels().Panel(n);
+                QtChannelPanel* panel = program.ChannelPanels().Panel(n);
                 ASSERT_NE(panel, nullptr);
                 SCOPED_TRACE(std::string(language) + " panel " + std::to_string(n) + ": " +
                              panel->pb()->Text().toStdString());

@@ -8,6 +8,7 @@
 #include "editing/channel_panel.h"
 #include "protocol/dispatcher.h"
 #include "protocol/watchdog.h"
+#include "support/editor_hooks.h"
 #include "support/recording_transport.h"
 
 using namespace klv;
@@ -108,6 +109,7 @@ class SetWatchdog : public ::testing::Test {
     TConfigurator c;
     test::RecordingTransport wire;
     TChannelEditor editor{c};
+    test::EditorHooks hooks{c, editor};
     ScriptedDialog dialog;
 };
 
@@ -205,7 +207,7 @@ TEST_F(SetWatchdog, ReservesItsOutputsInTheWorkingBlockOnly) {
 
     // A refresh keeps the reservation while the output has no function;
     // choosing one for it ends the look.
-    editor.RefreshAllChannelPanels(c);
+    c.Hooks->RefreshAllChannelPanels(c);
     EXPECT_TRUE(c.View.Panels[2].WatchdogReserved);
     editor.cbFuncSelect(2, cfDirect);
     EXPECT_FALSE(c.View.Panels[2].WatchdogReserved);

@@ -5,6 +5,7 @@
 #include "editing/channel_panel.h"
 #include "protocol/link_selection.h"
 #include "link/virtual_clock.h"
+#include "support/editor_hooks.h"
 #include "support/link_menus.h"
 #include "support/recording_transport.h"
 
@@ -349,9 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Links, DisconnectAndRebuildEndsTheOldModulesWatchdog) {
-    // The window's panels: the channel editor takes the display hooks, and
+    // The window's panels: the display hooks reach the channel editor, and
     // the rebuild resets its panels.
     TChannelEditor editor(c);
+    test::EditorHooks hooks(c, editor);
     editor.ResetChannelPanels();
     int panelResets = 0;
     links.ResetChannelPanels = [&] {

@@ -1,0 +1,33 @@
+#include "shell/display_hooks.h"
+
+#include "editing/channel_panel.h"
+#include "protocol/timers.h"
+
+namespace klv {
+
+void TDisplayHooks::RefreshChannelPanel(TConfigurator& c, int channel) {
+    if (ChannelPanels)
+        ChannelPanels->RefreshChannelPanel(channel);
+    else
+        IDisplayHooks::RefreshChannelPanel(c, channel);
+}
+
+void TDisplayHooks::ShowWatchdogState(TConfigurator& c) {
+    IDisplayHooks::ShowWatchdogState(c);
+    if (ChannelPanels)
+        ChannelPanels->WatchdogStateShown();
+}
+
+void TDisplayHooks::ResetChannelPanels(TConfigurator& c) {
+    if (ChannelPanels)
+        ChannelPanels->ResetChannelPanels();
+    else
+        IDisplayHooks::ResetChannelPanels(c);
+}
+
+void TDisplayHooks::StopRetryTimer(TConfigurator&) {
+    if (Timers)
+        Timers->StopRetryTimer();
+}
+
+} // namespace klv

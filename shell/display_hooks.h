@@ -1,0 +1,30 @@
+// The configurator's one display-hooks object. The core calls c.Hooks when a
+// reply, a sequence or a link change must refresh something around it (a
+// channel panel, the watchdog look, the retry timer); this object does the
+// plain-data part and hands the rest to the part that owns it. The program
+// owns it and points it at the parts once they exist; a part that is not
+// there (in a test, or not built yet) is skipped and its plain-data part done.
+//
+// New parts with a hook of their own get a pointer here: the routing stays in
+// one place, and no part forwards to another.
+#pragma once
+
+#include "protocol/configurator.h"
+
+namespace klv {
+
+class TChannelEditor;
+class Ttim;
+
+class TDisplayHooks final : public IDisplayHooks {
+  public:
+    TChannelEditor* ChannelPanels = nullptr; // the panels of the tab "Konfiguration"
+    Ttim* Timers = nullptr;                  // the retry timer
+
+    void RefreshChannelPanel(TConfigurator& c, int channel) override;
+    void ShowWatchdogState(TConfigurator& c) override;
+    void ResetChannelPanels(TConfigurator& c) override;
+    void StopRetryTimer(TConfigurator& c) override;
+};
+
+} // namespace klv

@@ -1,0 +1,37 @@
+#include "shell/qt_service_tab.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/widget_tags.h"
+
+namespace klv {
+
+TServiceTab::TServiceTab(TConfigurator& c, QWidget* page, THandleEvent handle)
+    : m_c(c), m_handle(std::move(handle)) {
+    auto* layout = new QVBoxLayout(page);
+    m_lbService = Named(new QListWidget, "lbService");
+    layout->addWidget(m_lbService, 1);
+    auto* clear = Named(new QPushButton, "btnServiceListClear");
+    Tag(clear, "Liste loeschen");
+    layout->addWidget(clear, 0, Qt::AlignLeft);
+    connect(clear, &QPushButton::clicked, this,
+            [this] { m_handle([this] { btnServiceListClearClick(); }); });
+}
+
+void TServiceTab::btnServiceListClearClick() {
+    m_c.View.lbService.clear();
+}
+
+void TServiceTab::Render() {
+    const auto& lines = m_c.View.lbService;
+    if (lines.size() < m_linesShown) {
+        m_lbService->clear();
+        m_linesShown = 0;
+    }
+    for (; m_linesShown < lines.size(); ++m_linesShown)
+        m_lbService->addItem(QString::fromStdString(lines[m_linesShown]));
+}
+
+} // namespace klv

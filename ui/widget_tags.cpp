@@ -1,0 +1,134 @@
+#include "ui/widget_tags.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QVariant>
+
+namespace klv {
+
+namespace {
+
+const char* const kTextProperty = "klvText";
+const char* const kSuffixProperty = "klvSuffix";
+const char* const kHintProperty = "klvHint";
+
+class TClickFilter final : public QObject {
+  public:
+    TClickFilter(QWidget* target, std::function<void()> onClick)
+        : QObject(target), m_onClick(std::move(onClick)) {
+        target->installEventFilter(this);
+        target->setCursor(Qt::PointingHandCursor);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (mouse->button() == Qt::LeftButton &&
+                widget->rect().contains(mouse->position().toPoint()))
+                m_onClick();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_onClick;
+};
+
+void TranslateOne(QObject* o, QTabWidget* tabs, const ITranslator& tr) {
+    const QVariant id = o->property(kTextProperty);
+    if (id.isValid())
+        SetObjectText(o, tabs,
+                      QString::fromStdString(tr.Translate(id.toString().toStdString())) +
+                          o->property(kSuffixProperty).toString());
+    const QVariant hint = o->property(kHintProperty);
+    if (hint.isValid())
+        SetObjectHint(o, QString::fromStdString(tr.Translate(hint.toString().toStdString())));
+}
+
+} // namespace
+
+void Tag(QObject* object, const char* id, const QString& suffix) {
+    object->setProperty(kTextProperty, QString::fromUtf8(id));
+    if (!suffix.isEmpty())
+        object->setProperty(kSuffixProperty, suffix);
+}
+
+void TagHint(QObject* object, const char* id) {
+    object->setProperty(kHintProperty, QString::fromUtf8(id));
+}
+
+void TranslateTagged(QObject* root, QTabWidget* tabs, const ITranslator& tr) {
+    TranslateOne(root, tabs, tr);
+    const auto objects = root->findChildren<QObject*>();
+    for (QObject* o : objects)
+        TranslateOne(o, tabs, tr);
+}
+
+void SetObjectText(QObject* object, QTabWidget* tabs, const QString& text) {
+    if (auto* a = qobject_cast<QAction*>(object))
+        a->setText(text);
+    else if (auto* m = qobject_cast<QMenu*>(object))
+        m->setTitle(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(object))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(object))
+        l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(object))
+        g->setTitle(text);
+    else if (auto* w = qobject_cast<QWidget*>(object); w && tabs) {
+        const int index = tabs->indexOf(w);
+        if (index >= 0)
+            tabs->setTabText(index, text);
+    }
+}
+
+void SetObjectHint(QObject* object, const QString& text) {
+    if (auto* a = qobject_cast<QAction*>(object))
+        a->setToolTip(text);
+    else if (auto* w = qobject_cast<QWidget*>(object))
+        w->setToolTip(text);
+}
+
+QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role) {
+    switch (color) {
+    case TColor::Green:
+        return QColor(0x00, 0x80, 0x00);
+    case TColor::Red:
+        return QColor(0xFF, 0x00, 0x00);
+    case TColor::Blue:
+        return QColor(0x00, 0x00, 0xFF);
+    case TColor::InfoBk:
+        return QColor(0xFF, 0xFF, 0xE1);
+    case TColor::Default:
+        break;
+    }
+    return palette.color(role);
+}
+
+void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role) {
+    QPalette pal = w->palette();
+    const QColor wanted = ToQColor(color, QApplication::palette(w), role);
+    if (pal.color(role) != wanted) {
+        pal.setColor(role, wanted);
+        w->setPalette(pal);
+    }
+}
+
+QString DisplayText(const std::string& text) {
+    return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+void OnClick(QWidget* target, std::function<void()> onClick) {
+    new TClickFilter(target, std::move(onClick));
+}
+
+} // namespace klv
