@@ -31,6 +31,7 @@
 #include "core/text.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
+#include "shell/qt_store_messages.h"
 #include "core/module_attr.h"
 
 namespace klv {
@@ -472,8 +473,8 @@ void TMain::FormCreate() {
         m_options.DataDir, exeDir.toStdString(), QFileInfo(exeDir).isWritable(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
     SetErrorLogDir(QString::fromStdString(programDir));
-    std::vector<std::string> errors;
-    LoadWorkingState(m_fs, programDir, m_c, m_ws, errors);
+    std::vector<TStoreOutcome> outcomes;
+    LoadWorkingState(m_fs, programDir, m_c, m_ws, outcomes);
 
     SetTabVisible(m_pcConfig, "tsService", m_c.Flags.ServiceLog);
 
@@ -485,12 +486,9 @@ void TMain::FormCreate() {
     m_lbService->clear();
     TranslateComponents();
 
-    if (!errors.empty()) {
-        QString text =
-            m_lang.Tr("Arbeits-Einstellungen nicht vollstaendig gelesen") + QLatin1Char(':');
-        for (const auto& e : errors)
-            text += QLatin1Char('\n') + QString::fromStdString(e);
-        ShowMessage(text, false);
+    if (!outcomes.empty()) {
+        const char* title = "Arbeits-Einstellungen nicht vollstaendig gelesen";
+        ShowMessage(StoreOutcomesMessage(m_lang, title, outcomes), false);
     }
 }
 
@@ -528,13 +526,11 @@ void TMain::FormClose() {
     const auto telegrams =
         m_ports.ReadTelegramGrid ? m_ports.ReadTelegramGrid() : m_c.Model.Telegrams;
     m_c.Model.Telegrams = telegrams;
-    std::vector<std::string> errors;
-    SaveWorkingState(m_fs, m_ws, m_c.IpList, m_c.Model.Channels, labels, telegrams, errors);
-    if (!errors.empty()) {
-        QString text = m_lang.Tr("Arbeits-Einstellungen nicht gespeichert") + QLatin1Char(':');
-        for (const auto& e : errors)
-            text += QLatin1Char('\n') + QString::fromStdString(e);
-        ShowMessage(text, true);
+    std::vector<TStoreOutcome> outcomes;
+    SaveWorkingState(m_fs, m_ws, m_c.IpList, m_c.Model.Channels, labels, telegrams, outcomes);
+    if (!outcomes.empty()) {
+        const char* title = "Arbeits-Einstellungen nicht gespeichert";
+        ShowMessage(StoreOutcomesMessage(m_lang, title, outcomes), true);
     }
 }
 
