@@ -1,5 +1,7 @@
 #include "files/ip_list_store.h"
 
+#include "files/store_file.h"
+
 #include <algorithm>
 
 namespace klv {
@@ -38,44 +40,33 @@ std::string SerializeIpList(const KnownIpList& list) {
     return out;
 }
 
-KnownIpList LoadIpListStore(IFileSystem& fs, const std::string& programDir, std::string* error,
-                            bool* unread) {
-    if (error)
-        error->clear();
-    if (unread)
-        *unread = false;
-    const std::string path = PathJoin(programDir, kIpListFileName);
-    if (!fs.Exists(path))
-        return {};
-    const auto text = fs.ReadAll(path);
-    if (!text) {
-        if (error)
-            *error = UnreadAtStartMessage(path);
-        if (unread)
-            *unread = true;
-        return {};
-    }
-    return ParseIpList(*text);
+TStoreLoad<KnownIpList> LoadIpListStore(IFileSystem& fs, const std::string& programDir) {
+    TStoreLoad<KnownIpList> load;
+    load.Outcome = LoadStoreFile(fs, PathJoin(programDir, kIpListFileName), TStoreFileRules{},
+                                 [&load](std::string_view text) {
+                                     load.Value = ParseIpList(text);
+                                     return true;
+                                 });
+    return load;
 }
 
-std::string SaveIpListStore(IFileSystem& fs, const std::string& programDir,
-                            const KnownIpList& list) {
-    return fs.WriteAtomic(PathJoin(programDir, kIpListFileName), SerializeIpList(list));
+TStoreOutcome SaveIpListStore(IFileSystem& fs, const std::string& programDir,
+                              const KnownIpList& list) {
+    return WriteStoreFile(fs, PathJoin(programDir, kIpListFileName), SerializeIpList(list));
 }
 
-std::string MergeIntoIpListStore(IFileSystem& fs, const std::string& programDir,
-                                 const KnownIpList& list) {
+TStoreOutcome MergeIntoIpListStore(IFileSystem& fs, const std::string& programDir,
+                                   const KnownIpList& list) {
     const std::string path = PathJoin(programDir, kIpListFileName);
+    const TStoreUpdateRead stored = ReadStoreForUpdate(fs, path);
+    if (stored.Outcome.Failed())
+        return stored.Outcome;
     KnownIpList merged;
-    if (fs.Exists(path)) {
-        const auto text = fs.ReadAll(path);
-        if (!text)
-            return UnreadAtCloseMessage(path);
-        merged = ParseIpList(*text); // its spelling wins for addresses in both
-    }
+    if (stored.Content)
+        merged = ParseIpList(*stored.Content); // its spelling wins for addresses in both
     for (const std::string& address : list.Items())
         merged.Add(address);
-    return fs.WriteAtomic(path, SerializeIpList(merged));
+    return WriteStoreFile(fs, path, SerializeIpList(merged));
 }
 
 } // namespace klv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ip_list.h"
+#include "files/store_outcome.h"
 #include "ports/file_system.h"
 
 #include <string>
@@ -21,21 +22,19 @@ KnownIpList ParseIpList(std::string_view text);
 std::string SerializeIpList(const KnownIpList& list);
 
 // Start-up: iplist.txt when present; an absent file gives an empty list
-// without report. A file that exists but cannot be read gives an empty list
-// too, its text goes to *error and *unread becomes true (both when given), so
-// that the close does not write the run's list over the addresses it holds.
-KnownIpList LoadIpListStore(IFileSystem& fs, const std::string& programDir,
-                            std::string* error = nullptr, bool* unread = nullptr);
-// Close: written anew, also when empty; returns the error text, empty on
-// success.
-std::string SaveIpListStore(IFileSystem& fs, const std::string& programDir,
-                            const KnownIpList& list);
+// without report and is not created. A file that exists but cannot be read
+// gives an empty list too, with the outcome UnreadKept, so that the close
+// does not write the run's list over the addresses it holds.
+TStoreLoad<KnownIpList> LoadIpListStore(IFileSystem& fs, const std::string& programDir);
+// Close: written anew, also when empty.
+TStoreOutcome SaveIpListStore(IFileSystem& fs, const std::string& programDir,
+                              const KnownIpList& list);
 // Close after a start-up that could not read iplist.txt: the file is read
 // again, and when that works now the run's addresses are added to those it
 // holds (a run only ever adds addresses, so the union loses nothing). When it
-// still cannot be read it is left unchanged and the error text returned; when
-// it is gone the run's list is written as by SaveIpListStore.
-std::string MergeIntoIpListStore(IFileSystem& fs, const std::string& programDir,
-                                 const KnownIpList& list);
+// still cannot be read it is left unchanged (NotSavedUnread); when it is gone
+// the run's list is written as by SaveIpListStore.
+TStoreOutcome MergeIntoIpListStore(IFileSystem& fs, const std::string& programDir,
+                                   const KnownIpList& list);
 
 } // namespace klv

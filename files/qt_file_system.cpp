@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <string>
+
 namespace klv {
 namespace {
 
@@ -13,8 +15,13 @@ QString ToQt(const std::string& path) {
     return QString::fromStdString(path);
 }
 
-std::string Failure(const char* what, const std::string& path, const QString& reason) {
-    return std::string(what) + " " + path + ": " + reason.toStdString();
+// The system's reason as WriteAtomic reports it: never empty, so that a
+// failure cannot read as success.
+std::string Reason(const QFileDevice& file) {
+    const QString reason = file.errorString();
+    if (!reason.isEmpty())
+        return reason.toStdString();
+    return "QFileDevice::FileError " + std::to_string(static_cast<int>(file.error()));
 }
 
 } // namespace
@@ -43,17 +50,17 @@ std::optional<std::int64_t> QtFileSystem::Size(const std::string& path) {
 std::string QtFileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
     QSaveFile file(ToQt(path));
     if (!file.open(QIODevice::WriteOnly))
-        return Failure("cannot create", path, file.errorString());
+        return Reason(file);
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size) {
-        const std::string error = Failure("cannot write", path, file.errorString());
+        const std::string reason = Reason(file);
         file.cancelWriting();
-        return error;
+        return reason;
     }
     // commit() flushes, syncs and renames; on any failure it removes the
     // temporary file and the target stays untouched.
     if (!file.commit())
-        return Failure("cannot write", path, file.errorString());
+        return Reason(file);
     return {};
 }
 

@@ -1,47 +1,41 @@
 #include "files/settings_store.h"
 
 #include "files/ini_file.h"
+#include "files/store_file.h"
 
 namespace klv {
 
-std::int32_t LoadLangIndex(IFileSystem& fs, const std::string& programDir,
-                           std::int32_t sysfileLangIndex, std::string* error) {
-    if (error)
-        error->clear();
-    const std::string path = PathJoin(programDir, kSettingsFileName);
-    if (fs.Exists(path)) {
-        const auto text = fs.ReadAll(path);
-        if (!text) {
-            if (error)
-                *error = UnreadAtStartMessage(path);
-            return sysfileLangIndex;
-        }
-        return IniFile::Parse(*text).ReadInteger(kSettingsSectionCreate, kKeyLangIndex, 0);
-    }
-    IniFile ini;
-    ini.WriteInteger(kSettingsSectionCreate, kKeyLangIndex, sysfileLangIndex);
-    const std::string written = fs.WriteAtomic(path, ini.Serialize());
-    if (error)
-        *error = written;
-    return sysfileLangIndex;
+TStoreLoad<std::int32_t> LoadLangIndex(IFileSystem& fs, const std::string& programDir,
+                                       std::int32_t sysfileLangIndex) {
+    TStoreLoad<std::int32_t> load{sysfileLangIndex, {}};
+    IniFile created;
+    created.WriteInteger(kSettingsSectionCreate, kKeyLangIndex, sysfileLangIndex);
+    // Any size is settings.ini, and any text is taken: the key may be absent.
+    const TStoreFileRules rules{std::nullopt, created.Serialize()};
+    load.Outcome = LoadStoreFile(
+        fs, PathJoin(programDir, kSettingsFileName), rules, [&load](std::string_view text) {
+            load.Value = IniFile::Parse(text).ReadInteger(kSettingsSectionCreate, kKeyLangIndex, 0);
+            return true;
+        });
+    return load;
 }
 
 const char* LangIdFor(std::int32_t langIndex) {
     return langIndex == 1 ? "de" : "en";
 }
 
-std::string SaveLanguageAtClose(IFileSystem& fs, const std::string& programDir,
-                                std::int32_t langIndex) {
+TStoreOutcome SaveLanguageAtClose(IFileSystem& fs, const std::string& programDir,
+                                  std::int32_t langIndex) {
     const std::string path = PathJoin(programDir, kSettingsFileName);
-    if (!fs.Exists(path))
+    const TStoreUpdateRead stored = ReadStoreForUpdate(fs, path);
+    if (stored.Outcome.Failed()) // writing now would lose the keys of the firmware loader
+        return stored.Outcome;
+    if (!stored.Content) // only an existing settings.ini takes the language
         return {};
-    const auto text = fs.ReadAll(path);
-    if (!text) // writing now would lose the keys of the firmware loader
-        return UnreadAtCloseMessage(path);
-    IniFile ini = IniFile::Parse(*text);
+    IniFile ini = IniFile::Parse(*stored.Content);
     ini.WriteInteger(kSettingsSectionClose, kKeyLangIndex, langIndex);
     ini.WriteString(kSettingsSectionClose, kKeyLangId, LangIdFor(langIndex));
-    return fs.WriteAtomic(path, ini.Serialize());
+    return WriteStoreFile(fs, path, ini.Serialize());
 }
 
 TLoaderKeys ReadLoaderKeys(IFileSystem& fs, const std::string& programDir,
@@ -58,19 +52,18 @@ TLoaderKeys ReadLoaderKeys(IFileSystem& fs, const std::string& programDir,
     return keys;
 }
 
-std::string WriteLoaderKeys(IFileSystem& fs, const std::string& programDir,
-                            const TLoaderKeys& keys) {
+TStoreOutcome WriteLoaderKeys(IFileSystem& fs, const std::string& programDir,
+                              const TLoaderKeys& keys) {
     const std::string path = PathJoin(programDir, kSettingsFileName);
+    const TStoreUpdateRead stored = ReadStoreForUpdate(fs, path);
+    if (stored.Outcome.Failed()) // writing now would lose the language and any other key
+        return stored.Outcome;
     IniFile ini;
-    if (fs.Exists(path)) {
-        const auto text = fs.ReadAll(path);
-        if (!text) // writing now would lose the language and any other key
-            return UnreadAtCloseMessage(path);
-        ini = IniFile::Parse(*text);
-    }
+    if (stored.Content)
+        ini = IniFile::Parse(*stored.Content);
     ini.WriteString(kSettingsSectionLoader, kKeyLoaderFile, keys.File);
     ini.WriteInteger(kSettingsSectionLoader, kKeyLoaderEeprom, keys.Eeprom);
-    return fs.WriteAtomic(path, ini.Serialize());
+    return WriteStoreFile(fs, path, ini.Serialize());
 }
 
 } // namespace klv

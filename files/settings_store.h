@@ -4,6 +4,7 @@
 // at close, and both name the same section.
 #pragma once
 
+#include "files/store_outcome.h"
 #include "ports/file_system.h"
 
 #include <cstdint>
@@ -23,20 +24,22 @@ inline constexpr char kKeyLoaderEeprom[] = "Eeprom";
 // At start-up. When settings.ini exists its "langndx" is the
 // language (0 when the key is absent or not a number), replacing the value
 // of sysfile.cfg. Otherwise settings.ini is created with section "Setup" and
-// "langndx" = sysfileLangIndex, which stays the language. A settings.ini that
-// exists but cannot be read keeps sysfileLangIndex. Failures go to *error.
-std::int32_t LoadLangIndex(IFileSystem& fs, const std::string& programDir,
-                           std::int32_t sysfileLangIndex, std::string* error = nullptr);
+// "langndx" = sysfileLangIndex, which stays the language (WriteFailed when
+// the file cannot be created). A settings.ini that exists but cannot be read
+// keeps sysfileLangIndex (UnreadKept); the close reads it again anyway.
+TStoreLoad<std::int32_t> LoadLangIndex(IFileSystem& fs, const std::string& programDir,
+                                       std::int32_t sysfileLangIndex);
 
 // "de" for 1 (German), otherwise "en".
 const char* LangIdFor(std::int32_t langIndex);
 
 // At close: only when settings.ini exists at this moment,
 // "langndx" and "lang_ID" are written into section "SETUP"; all other
-// sections and keys stay. Returns the error text, empty on success and when
-// there is no settings.ini.
-std::string SaveLanguageAtClose(IFileSystem& fs, const std::string& programDir,
-                                std::int32_t langIndex);
+// sections and keys stay. A settings.ini that exists but cannot be read is
+// not written (NotSavedUnread): that would lose the firmware loader's keys.
+// No failure when there is no settings.ini.
+TStoreOutcome SaveLanguageAtClose(IFileSystem& fs, const std::string& programDir,
+                                  std::int32_t langIndex);
 
 // The firmware loader's settings.
 struct TLoaderKeys {
@@ -51,9 +54,10 @@ struct TLoaderKeys {
 TLoaderKeys ReadLoaderKeys(IFileSystem& fs, const std::string& programDir,
                            const std::string& firmwareDir);
 // Writes both keys into section "Setup", keeping everything else; creates
-// settings.ini when it is missing (as a profile write does). Returns the
-// error text, empty on success.
-std::string WriteLoaderKeys(IFileSystem& fs, const std::string& programDir,
-                            const TLoaderKeys& keys);
+// settings.ini when it is missing (as a profile write does). A settings.ini
+// that exists but cannot be read is not written (NotSavedUnread): that would
+// lose the language and any other key.
+TStoreOutcome WriteLoaderKeys(IFileSystem& fs, const std::string& programDir,
+                              const TLoaderKeys& keys);
 
 } // namespace klv

@@ -1,7 +1,10 @@
 #include "files/sysfile.h"
 
+#include "files/store_file.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace klv {
 namespace {
@@ -92,39 +95,22 @@ void StoreIntoSysFile(TSysFileRec& rec, const TChannelBlock& channels,
     rec.SysFlags = static_cast<std::uint16_t>(rec.SysFlags | kSysFlagUseUserLabels);
 }
 
-TSysFileRec LoadSysFileStore(IFileSystem& fs, const std::string& programDir, std::string* error,
-                             bool* unread) {
-    if (error)
-        error->clear();
-    if (unread)
-        *unread = false;
-    const std::string path = PathJoin(programDir, kSysFileName);
-    if (fs.Exists(path) && fs.Size(path) == kSysFileSize) {
-        const auto bytes = fs.ReadAll(path);
-        if (!bytes) {
-            // The file may well hold the user's settings: writing the defaults
-            // over it would lose them for good.
-            if (error)
-                *error = UnreadAtStartMessage(path);
-            if (unread)
-                *unread = true;
-            return DefaultSysFileRec();
-        }
-        // The size may have changed since it was asked for; the decoder
-        // checks it again.
-        if (auto rec = DecodeSysFile(*bytes))
-            return *rec;
-    }
-    const TSysFileRec rec = DefaultSysFileRec();
-    const std::string written = fs.WriteAtomic(path, EncodeSysFile(rec));
-    if (error)
-        *error = written;
-    return rec;
+TStoreLoad<TSysFileRec> LoadSysFileStore(IFileSystem& fs, const std::string& programDir) {
+    TStoreLoad<TSysFileRec> load{DefaultSysFileRec(), {}};
+    const TStoreFileRules rules{kSysFileSize, EncodeSysFile(load.Value)};
+    load.Outcome = LoadStoreFile(fs, PathJoin(programDir, kSysFileName), rules,
+                                 [&load](std::string_view content) {
+                                     auto rec = DecodeSysFile(content);
+                                     if (rec)
+                                         load.Value = std::move(*rec);
+                                     return rec.has_value();
+                                 });
+    return load;
 }
 
-std::string SaveSysFileStore(IFileSystem& fs, const std::string& programDir,
-                             const TSysFileRec& rec) {
-    return fs.WriteAtomic(PathJoin(programDir, kSysFileName), EncodeSysFile(rec));
+TStoreOutcome SaveSysFileStore(IFileSystem& fs, const std::string& programDir,
+                               const TSysFileRec& rec) {
+    return WriteStoreFile(fs, PathJoin(programDir, kSysFileName), EncodeSysFile(rec));
 }
 
 } // namespace klv

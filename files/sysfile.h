@@ -12,6 +12,7 @@
 // The file is recognised by its exact length only.
 #pragma once
 
+#include "files/store_outcome.h"
 #include "ports/file_system.h"
 #include "core/model.h"
 
@@ -75,15 +76,13 @@ void StoreIntoSysFile(TSysFileRec& rec, const TChannelBlock& channels,
 
 // Start-up: the record of sysfile.cfg in programDir when that file is exactly
 // kSysFileSize bytes; otherwise the default record, also written as a new
-// sysfile.cfg. A file of the right size that cannot be read is not replaced:
-// the default record is used without writing it, and *unread (when given)
-// becomes true so that the close leaves the file alone too. Read and write
-// failures yield a usable record all the same; their text goes to *error when
-// given (empty otherwise).
-TSysFileRec LoadSysFileStore(IFileSystem& fs, const std::string& programDir,
-                             std::string* error = nullptr, bool* unread = nullptr);
-// Close: sysfile.cfg written anew. Returns the error text, empty on success.
-std::string SaveSysFileStore(IFileSystem& fs, const std::string& programDir,
-                             const TSysFileRec& rec);
+// sysfile.cfg (WriteFailed when that fails). A file of the right size that
+// cannot be read is not replaced: the default record is used without writing
+// it and the outcome is UnreadKept, so that the close leaves the file alone
+// too. The record is usable whatever the outcome.
+TStoreLoad<TSysFileRec> LoadSysFileStore(IFileSystem& fs, const std::string& programDir);
+// Close: sysfile.cfg written anew.
+TStoreOutcome SaveSysFileStore(IFileSystem& fs, const std::string& programDir,
+                               const TSysFileRec& rec);
 
 } // namespace klv

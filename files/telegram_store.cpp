@@ -1,5 +1,7 @@
 #include "files/telegram_store.h"
 
+#include "files/store_file.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -29,37 +31,22 @@ std::optional<TTelegramTable> DecodeTelegramTable(std::string_view in) {
     return table;
 }
 
-TTelegramTable LoadTelegramStore(IFileSystem& fs, const std::string& programDir, std::string* error,
-                                 bool* unread) {
-    if (error)
-        error->clear();
-    if (unread)
-        *unread = false;
-    const std::string path = PathJoin(programDir, kTelegramStoreName);
-    if (fs.Exists(path) && fs.Size(path) == kTelegramTableSize) {
-        const auto bytes = fs.ReadAll(path);
-        if (!bytes) {
-            // The user's telegrams may be in there: zeros over them would
-            // lose them for good.
-            if (error)
-                *error = UnreadAtStartMessage(path);
-            if (unread)
-                *unread = true;
-            return TTelegramTable{};
-        }
-        if (auto table = DecodeTelegramTable(*bytes))
-            return *table;
-    }
-    const TTelegramTable table{};
-    const std::string written = fs.WriteAtomic(path, EncodeTelegramTable(table));
-    if (error)
-        *error = written;
-    return table;
+TStoreLoad<TTelegramTable> LoadTelegramStore(IFileSystem& fs, const std::string& programDir) {
+    TStoreLoad<TTelegramTable> load{TTelegramTable{}, {}};
+    const TStoreFileRules rules{kTelegramTableSize, EncodeTelegramTable(load.Value)};
+    load.Outcome = LoadStoreFile(fs, PathJoin(programDir, kTelegramStoreName), rules,
+                                 [&load](std::string_view content) {
+                                     const auto table = DecodeTelegramTable(content);
+                                     if (table)
+                                         load.Value = *table;
+                                     return table.has_value();
+                                 });
+    return load;
 }
 
-std::string SaveTelegramStore(IFileSystem& fs, const std::string& programDir,
-                              const TTelegramTable& table) {
-    return fs.WriteAtomic(PathJoin(programDir, kTelegramStoreName), EncodeTelegramTable(table));
+TStoreOutcome SaveTelegramStore(IFileSystem& fs, const std::string& programDir,
+                                const TTelegramTable& table) {
+    return WriteStoreFile(fs, PathJoin(programDir, kTelegramStoreName), EncodeTelegramTable(table));
 }
 
 } // namespace klv

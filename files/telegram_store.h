@@ -5,6 +5,7 @@
 // kTelegramTableSize bytes in all. Recognised by its exact length only.
 #pragma once
 
+#include "files/store_outcome.h"
 #include "ports/file_system.h"
 #include "core/model.h"
 
@@ -24,14 +25,12 @@ std::optional<TTelegramTable> DecodeTelegramTable(std::string_view bytes);
 
 // Start-up: the table of emsg.bin in programDir when that file is exactly
 // kTelegramTableSize bytes; otherwise the zero table, also written as a new
-// emsg.bin. A file of the right size that cannot be read is not replaced: the
-// zero table is used without writing it, and *unread (when given) becomes true
-// so that the close leaves the file alone too. Read or write failures go to
-// *error when given (empty otherwise).
-TTelegramTable LoadTelegramStore(IFileSystem& fs, const std::string& programDir,
-                                 std::string* error = nullptr, bool* unread = nullptr);
-// Close: emsg.bin written anew. Returns the error text, empty on success.
-std::string SaveTelegramStore(IFileSystem& fs, const std::string& programDir,
-                              const TTelegramTable& table);
+// emsg.bin (WriteFailed when that fails). A file of the right size that
+// cannot be read is not replaced: the zero table is used without writing it
+// and the outcome is UnreadKept, so that the close leaves the file alone too.
+TStoreLoad<TTelegramTable> LoadTelegramStore(IFileSystem& fs, const std::string& programDir);
+// Close: emsg.bin written anew.
+TStoreOutcome SaveTelegramStore(IFileSystem& fs, const std::string& programDir,
+                                const TTelegramTable& table);
 
 } // namespace klv

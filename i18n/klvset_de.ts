@@ -200,6 +200,18 @@
         <translation>Arbeits-Einstellungen nicht gespeichert</translation>
     </message>
     <message>
+        <source>%1 kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet Standardwerte</source>
+        <translation>%1 kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet Standardwerte</translation>
+    </message>
+    <message>
+        <source>%1 kann nicht geschrieben werden</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt unveraendert</source>
+        <translation>%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt unveraendert</translation>
+    </message>
+    <message>
         <source>Liste loeschen</source>
         <translation>Liste loeschen</translation>
     </message>

@@ -200,6 +200,18 @@
         <translation>Working settings not saved</translation>
     </message>
     <message>
+        <source>%1 kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet Standardwerte</source>
+        <translation>%1 cannot be read; left unchanged, this run uses defaults</translation>
+    </message>
+    <message>
+        <source>%1 kann nicht geschrieben werden</source>
+        <translation>%1 cannot be written</translation>
+    </message>
+    <message>
+        <source>%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt unveraendert</source>
+        <translation>%1 not saved: the file could not be read and is left unchanged</translation>
+    </message>
+    <message>
         <source>Liste loeschen</source>
         <translation>Clear list</translation>
     </message>

@@ -25,23 +25,13 @@ class IFileSystem {
     // Size in bytes of a regular file; nullopt when there is none.
     virtual std::optional<std::int64_t> Size(const std::string& path) = 0;
     // Replaces the file's content as a whole. Returns an empty text on
-    // success, otherwise an error message; on failure the old file (if any)
-    // is left exactly as it was.
+    // success, otherwise the system's reason (never empty; untranslated data,
+    // not a sentence naming the file: the caller knows the path). On failure
+    // the old file (if any) is left exactly as it was.
     virtual std::string WriteAtomic(const std::string& path, std::string_view bytes) = 0;
     // Creates the folder with any missing parents; true when it exists after.
     virtual bool MakePath(const std::string& dir) = 0;
 };
-
-// Reports for a store file that exists but cannot be read (permission denied,
-// I/O error). Such a file may hold the user's data, so it is neither replaced
-// at start-up nor written over at close; the run goes on with defaults in
-// memory. Both texts name the file.
-inline std::string UnreadAtStartMessage(std::string_view path) {
-    return "cannot read " + std::string(path) + "; left unchanged, this run uses defaults";
-}
-inline std::string UnreadAtCloseMessage(std::string_view path) {
-    return "not saved: " + std::string(path) + " could not be read and is left unchanged";
-}
 
 // dir + '/' + name, without doubling a separator that dir already ends with.
 inline std::string PathJoin(std::string_view dir, std::string_view name) {

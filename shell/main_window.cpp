@@ -25,6 +25,7 @@
 #include "protocol/sequences.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
+#include "shell/qt_store_messages.h"
 #include "ui/widget_tags.h"
 
 namespace klv {
@@ -322,8 +323,8 @@ void TMain::FormCreate() {
         m_s.Options.DataDir, exeDir.toStdString(), QFileInfo(exeDir).isWritable(),
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
     SetErrorLogDir(QString::fromStdString(programDir));
-    std::vector<std::string> errors;
-    LoadWorkingState(m_s.Fs, programDir, m_c, m_s.Working, errors);
+    std::vector<TStoreOutcome> outcomes;
+    LoadWorkingState(m_s.Fs, programDir, m_c, m_s.Working, outcomes);
 
     SetTabVisible(m_w.pcConfig, m_w.tsService, m_c.Flags.ServiceLog);
 
@@ -333,12 +334,9 @@ void TMain::FormCreate() {
     FinishCreateState(m_c);
     TranslateComponents();
 
-    if (!errors.empty()) {
-        QString text =
-            m_s.Language.Tr("Arbeits-Einstellungen nicht vollstaendig gelesen") + QLatin1Char(':');
-        for (const auto& e : errors)
-            text += QLatin1Char('\n') + QString::fromStdString(e);
-        ShowMessage(text, false);
+    if (!outcomes.empty()) {
+        const char* title = "Arbeits-Einstellungen nicht vollstaendig gelesen";
+        ShowMessage(StoreOutcomesMessage(m_s.Language, title, outcomes), false);
     }
 
     // The fixed size is that of the client area, below the menu bar, whose
@@ -380,13 +378,11 @@ void TMain::FormClose() {
     const auto telegrams =
         m_s.Ports.ReadTelegramGrid ? m_s.Ports.ReadTelegramGrid() : m_c.Model.Telegrams;
     m_c.Model.Telegrams = telegrams;
-    std::vector<std::string> errors;
-    SaveWorkingState(m_s.Fs, m_s.Working, m_c.IpList, m_c.Model.Channels, labels, telegrams, errors);
-    if (!errors.empty()) {
-        QString text = m_s.Language.Tr("Arbeits-Einstellungen nicht gespeichert") + QLatin1Char(':');
-        for (const auto& e : errors)
-            text += QLatin1Char('\n') + QString::fromStdString(e);
-        ShowMessage(text, true);
+    std::vector<TStoreOutcome> outcomes;
+    SaveWorkingState(m_s.Fs, m_s.Working, m_c.IpList, m_c.Model.Channels, labels, telegrams, outcomes);
+    if (!outcomes.empty()) {
+        const char* title = "Arbeits-Einstellungen nicht gespeichert";
+        ShowMessage(StoreOutcomesMessage(m_s.Language, title, outcomes), true);
     }
 }
 

@@ -6,15 +6,13 @@
 #include "core/text.h"
 #include "shell/captions.h"
 #include "files/settings_store.h"
+#include "files/store_file.h"
+
+#include <utility>
 
 namespace klv {
 
 namespace {
-
-void Collect(std::vector<std::string>& errors, const std::string& error) {
-    if (!error.empty())
-        errors.push_back(error);
-}
 
 void RefreshAllChannelPanels(TConfigurator& c) {
     for (int i = 0; i < kChannelCount; ++i)
@@ -50,31 +48,36 @@ void ResetRunState(TConfigurator& c) {
 }
 
 void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigurator& c,
-                      TWorkingState& ws, std::vector<std::string>& errors) {
+                      TWorkingState& ws, std::vector<TStoreOutcome>& outcomes) {
     ws.Folders = ProgramFolders(programDir);
     CreateProgramFolders(fs, ws.Folders);
 
-    std::string error;
-    ws.Sys = LoadSysFileStore(fs, programDir, &error, &ws.SysFileUnread);
-    Collect(errors, error);
+    auto sys = LoadSysFileStore(fs, programDir);
+    ws.Sys = std::move(sys.Value);
+    ws.SysFileUnread = sys.Unread();
+    CollectFailure(outcomes, std::move(sys.Outcome));
     TakeOverSysFile(ws.Sys, c.Model);
 
-    ws.Sys.LangIndex = LoadLangIndex(fs, programDir, ws.Sys.LangIndex, &error);
-    Collect(errors, error);
+    auto lang = LoadLangIndex(fs, programDir, ws.Sys.LangIndex);
+    ws.Sys.LangIndex = lang.Value;
+    CollectFailure(outcomes, std::move(lang.Outcome));
 
-    c.Model.Telegrams = LoadTelegramStore(fs, programDir, &error, &ws.TelegramsUnread);
-    Collect(errors, error);
+    auto telegrams = LoadTelegramStore(fs, programDir);
+    c.Model.Telegrams = telegrams.Value;
+    ws.TelegramsUnread = telegrams.Unread();
+    CollectFailure(outcomes, std::move(telegrams.Outcome));
 
-    c.IpList = LoadIpListStore(fs, programDir, &error, &ws.IpListUnread);
-    Collect(errors, error);
+    auto ipList = LoadIpListStore(fs, programDir);
+    c.IpList = std::move(ipList.Value);
+    ws.IpListUnread = ipList.Unread();
+    CollectFailure(outcomes, std::move(ipList.Outcome));
 
-    const std::string memo = PathJoin(programDir, kMemoFileName);
-    if (fs.Exists(memo)) {
-        if (auto text = fs.ReadAll(memo))
-            c.Model.Description = Latin1ToUtf8(*text);
-        else
-            errors.push_back(UnreadAtStartMessage(memo));
-    }
+    // The description is optional and never written here: no default.
+    CollectFailure(outcomes, LoadStoreFile(fs, PathJoin(programDir, kMemoFileName),
+                                           TStoreFileRules{}, [&c](std::string_view text) {
+                                               c.Model.Description = Latin1ToUtf8(text);
+                                               return true;
+                                           }));
 }
 
 void FinishCreateState(TConfigurator& c) {
@@ -109,20 +112,17 @@ void ShowInitialState(TConfigurator& c) {
 void SaveWorkingState(IFileSystem& fs, TWorkingState& ws, const KnownIpList& ipList,
                       const TChannelBlock& channels,
                       const std::array<std::string, kWireLabelCount>& gridLabels,
-                      const TTelegramTable& telegrams, std::vector<std::string>& errors) {
+                      const TTelegramTable& telegrams, std::vector<TStoreOutcome>& outcomes) {
     const std::string& dir = ws.Folders.ProgramDir;
-    Collect(errors, ws.IpListUnread ? MergeIntoIpListStore(fs, dir, ipList)
-                                    : SaveIpListStore(fs, dir, ipList));
+    CollectFailure(outcomes, ws.IpListUnread ? MergeIntoIpListStore(fs, dir, ipList)
+                                             : SaveIpListStore(fs, dir, ipList));
     StoreIntoSysFile(ws.Sys, channels, gridLabels);
-    if (ws.SysFileUnread)
-        errors.push_back(UnreadAtCloseMessage(PathJoin(dir, kSysFileName)));
-    else
-        Collect(errors, SaveSysFileStore(fs, dir, ws.Sys));
-    if (ws.TelegramsUnread)
-        errors.push_back(UnreadAtCloseMessage(PathJoin(dir, kTelegramStoreName)));
-    else
-        Collect(errors, SaveTelegramStore(fs, dir, telegrams));
-    Collect(errors, SaveLanguageAtClose(fs, dir, ws.Sys.LangIndex));
+    CollectFailure(outcomes, ws.SysFileUnread ? NotSavedBecauseUnread(PathJoin(dir, kSysFileName))
+                                              : SaveSysFileStore(fs, dir, ws.Sys));
+    CollectFailure(outcomes, ws.TelegramsUnread
+                                 ? NotSavedBecauseUnread(PathJoin(dir, kTelegramStoreName))
+                                 : SaveTelegramStore(fs, dir, telegrams));
+    CollectFailure(outcomes, SaveLanguageAtClose(fs, dir, ws.Sys.LangIndex));
 }
 
 } // namespace klv

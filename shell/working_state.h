@@ -17,8 +17,9 @@
 
 #include "protocol/configurator.h"
 #include "shell/program_dir.h"
-#include "files/sysfile.h"
 #include "files/ip_list_store.h"
+#include "files/store_outcome.h"
+#include "files/sysfile.h"
 
 namespace klv {
 
@@ -49,10 +50,10 @@ void ResetRunState(TConfigurator& c);
 // (into c.IpList), memotxt.txt. Missing or wrongly sized stores are replaced
 // as the stores define. A store that exists but cannot be read is left
 // unchanged and marked in ws, so that the close leaves it alone as well.
-// Read and write failures are appended to errors, each naming its file, and
-// start-up goes on with defaults.
+// Read and write failures are appended to outcomes (failures only, each with
+// its file), and start-up goes on with defaults.
 void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigurator& c,
-                      TWorkingState& ws, std::vector<std::string>& errors);
+                      TWorkingState& ws, std::vector<TStoreOutcome>& outcomes);
 
 // End of window creation, the plain-data part: channel panels and the
 // module-type view refreshed, the baseline committed, the service list
@@ -70,12 +71,13 @@ void ShowInitialState(TConfigurator& c);
 // Close: iplist.txt, sysfile.cfg, emsg.bin and the language in settings.ini.
 // gridLabels are the 8-bit texts of the wiring label grid; telegrams the table
 // taken from the telegram grid. Every store is attempted even when an earlier
-// one fails; failures are appended to errors. sysfile.cfg and emsg.bin that
-// could not be read at start-up are not written; iplist.txt in that case only
-// gets the run's addresses added, and only when it can be read by now.
+// one fails; failures are appended to outcomes. sysfile.cfg and emsg.bin that
+// could not be read at start-up are not written (NotSavedUnread); iplist.txt
+// in that case only gets the run's addresses added, and only when it can be
+// read by now.
 void SaveWorkingState(IFileSystem& fs, TWorkingState& ws, const KnownIpList& ipList,
                       const TChannelBlock& channels,
                       const std::array<std::string, kWireLabelCount>& gridLabels,
-                      const TTelegramTable& telegrams, std::vector<std::string>& errors);
+                      const TTelegramTable& telegrams, std::vector<TStoreOutcome>& outcomes);
 
 } // namespace klv

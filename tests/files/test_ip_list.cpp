@@ -1,6 +1,7 @@
 // KnownIpList and iplist.txt.
 #include "files/ip_list_store.h"
 #include "support/memory_fs.h"
+#include "support/store_outcome_print.h"
 
 #include <gtest/gtest.h>
 
@@ -89,19 +90,21 @@ TEST(KnownIpList, SerialiseEndsEveryLineWithCrLf) {
 
 TEST(IpListStore, AbsentFileGivesAnEmptyListWithoutWriting) {
     MemoryFileSystem fs;
-    EXPECT_TRUE(LoadIpListStore(fs, "/prog").Empty());
+    const auto load = LoadIpListStore(fs, "/prog");
+    EXPECT_TRUE(load.Value.Empty());
+    EXPECT_EQ(load.Outcome, TStoreOutcome{});
     EXPECT_TRUE(fs.files.empty());
 }
 
 TEST(IpListStore, LoadSortsAgainAndSaveWritesCrLfAlsoWhenEmpty) {
     MemoryFileSystem fs;
     fs.files["/prog/iplist.txt"] = "192.168.0.3\n192.168.0.20\n";
-    KnownIpList list = LoadIpListStore(fs, "/prog");
+    KnownIpList list = LoadIpListStore(fs, "/prog").Value;
     EXPECT_EQ(list.Items(), (Items{"192.168.0.20", "192.168.0.3"}));
-    EXPECT_EQ(SaveIpListStore(fs, "/prog", list), "");
+    EXPECT_EQ(SaveIpListStore(fs, "/prog", list), TStoreOutcome{});
     EXPECT_EQ(fs.files["/prog/iplist.txt"], "192.168.0.20\r\n192.168.0.3\r\n");
 
-    EXPECT_EQ(SaveIpListStore(fs, "/prog", KnownIpList{}), "");
+    EXPECT_EQ(SaveIpListStore(fs, "/prog", KnownIpList{}), TStoreOutcome{});
     EXPECT_EQ(fs.files["/prog/iplist.txt"], "");
 }
 
@@ -109,18 +112,17 @@ TEST(IpListStore, UnreadableFileGivesAnEmptyListReportedAndMarked) {
     MemoryFileSystem fs;
     fs.files["/prog/iplist.txt"] = "10.0.0.1\r\n";
     fs.unreadable.insert("/prog/iplist.txt");
-    std::string error;
-    bool unread = false;
-    EXPECT_TRUE(LoadIpListStore(fs, "/prog", &error, &unread).Empty());
-    EXPECT_TRUE(unread);
-    EXPECT_NE(error.find("/prog/iplist.txt"), std::string::npos) << error;
+    auto load = LoadIpListStore(fs, "/prog");
+    EXPECT_TRUE(load.Value.Empty());
+    EXPECT_TRUE(load.Unread());
+    EXPECT_EQ(load.Outcome, (TStoreOutcome{TStoreOutcomeKind::UnreadKept, "/prog/iplist.txt", ""}));
     EXPECT_EQ(fs.WritesTo("/prog/iplist.txt"), 0);
 
     fs.files.clear(); // an absent file is no error
-    error = "x";
-    EXPECT_TRUE(LoadIpListStore(fs, "/prog", &error, &unread).Empty());
-    EXPECT_FALSE(unread);
-    EXPECT_EQ(error, "");
+    load = LoadIpListStore(fs, "/prog");
+    EXPECT_TRUE(load.Value.Empty());
+    EXPECT_FALSE(load.Unread());
+    EXPECT_EQ(load.Outcome, TStoreOutcome{});
 }
 
 // The close after an unreadable start: the file's addresses are never lost.
@@ -148,12 +150,12 @@ TEST(IpListStore, MergeKeepsTheFilesAddressesOrLeavesTheFileAlone) {
         KnownIpList run;
         run.Add("b.LOCAL"); // the same address as the file's, in other case
         run.Add("127.0.0.9");
-        const std::string error = MergeIntoIpListStore(fs, "/prog", run);
+        const TStoreOutcome outcome = MergeIntoIpListStore(fs, "/prog", run);
         if (k.after) {
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(outcome, TStoreOutcome{});
             EXPECT_EQ(fs.files.at(path), *k.after);
         } else {
-            EXPECT_NE(error.find(path), std::string::npos) << error;
+            EXPECT_EQ(outcome, (TStoreOutcome{TStoreOutcomeKind::NotSavedUnread, path, ""}));
             EXPECT_EQ(fs.WritesTo(path), 0);
             EXPECT_EQ(fs.files.at(path), *k.stored);
         }
@@ -164,7 +166,13 @@ TEST(IpListStore, FailedSaveKeepsTheOldFile) {
     MemoryFileSystem fs;
     fs.files["/prog/iplist.txt"] = "10.0.0.1\r\n";
     fs.failWrites = true;
-    EXPECT_NE(SaveIpListStore(fs, "/prog", KnownIpList{}), "");
+    EXPECT_EQ(SaveIpListStore(fs, "/prog", KnownIpList{}),
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, "/prog/iplist.txt",
+                             "simulated write failure"}));
+    EXPECT_EQ(fs.files["/prog/iplist.txt"], "10.0.0.1\r\n");
+    // A merge that fails in the write reports the write.
+    EXPECT_EQ(MergeIntoIpListStore(fs, "/prog", KnownIpList{}).Kind,
+              TStoreOutcomeKind::WriteFailed);
     EXPECT_EQ(fs.files["/prog/iplist.txt"], "10.0.0.1\r\n");
 }
 

@@ -80,9 +80,9 @@ TEST_F(QtFileSystemTest, WriteBelowARegularFileFailsAndLeavesItAlone) {
     const std::string blocker = In("blocker");
     Put(blocker, "old content");
     const std::string path = PathJoin(blocker, "emsg.bin");
-    const std::string error = m_fs.WriteAtomic(path, std::string(152, '\0'));
-    EXPECT_NE(error, "");
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    // The system's reason only: the store outcome carries the path.
+    const std::string reason = m_fs.WriteAtomic(path, std::string(152, '\0'));
+    EXPECT_NE(reason, "");
     EXPECT_EQ(Slurp(blocker), "old content");
     EXPECT_EQ(QDir(m_tmp.path()).entryList(QDir::Files), QStringList{"blocker"});
 }

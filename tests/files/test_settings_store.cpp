@@ -1,6 +1,7 @@
 // settings.ini as a store (language and the firmware loader's keys).
 #include "files/settings_store.h"
 #include "support/memory_fs.h"
+#include "support/store_outcome_print.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,9 @@ const std::string kPath = "/prog/settings.ini";
 TEST(SettingsStartUp, MissingFileIsCreatedWithSetupAndTheSysfileLanguage) {
     for (std::int32_t lang : {1, 2}) {
         MemoryFileSystem fs;
-        std::string error = "x";
-        EXPECT_EQ(LoadLangIndex(fs, kDir, lang, &error), lang);
-        EXPECT_EQ(error, "");
+        const auto load = LoadLangIndex(fs, kDir, lang);
+        EXPECT_EQ(load.Value, lang);
+        EXPECT_EQ(load.Outcome, TStoreOutcome{});
         EXPECT_EQ(fs.files[kPath], "[Setup]\r\nlangndx=" + std::to_string(lang) + "\r\n");
     }
 }
@@ -36,7 +37,9 @@ class SettingsLang : public ::testing::TestWithParam<LangCase> {};
 TEST_P(SettingsLang, ExistingFileReplacesTheSysfileLanguage) {
     MemoryFileSystem fs;
     fs.files[kPath] = GetParam().content;
-    EXPECT_EQ(LoadLangIndex(fs, kDir, 1), GetParam().expected);
+    const auto load = LoadLangIndex(fs, kDir, 1);
+    EXPECT_EQ(load.Value, GetParam().expected);
+    EXPECT_EQ(load.Outcome, TStoreOutcome{});
     EXPECT_EQ(fs.WritesTo(kPath), 0);
     EXPECT_EQ(fs.files[kPath], GetParam().content);
 }
@@ -56,15 +59,15 @@ TEST(SettingsStartUp, UnreadableFileKeepsTheSysfileLanguageAndReports) {
     MemoryFileSystem fs;
     fs.files[kPath] = "[Setup]\r\nlangndx=2\r\n";
     fs.unreadable.insert(kPath);
-    std::string error;
-    EXPECT_EQ(LoadLangIndex(fs, kDir, 1, &error), 1);
-    EXPECT_FALSE(error.empty());
+    const auto load = LoadLangIndex(fs, kDir, 1);
+    EXPECT_EQ(load.Value, 1);
+    EXPECT_EQ(load.Outcome, (TStoreOutcome{TStoreOutcomeKind::UnreadKept, kPath, ""}));
     EXPECT_EQ(fs.WritesTo(kPath), 0);
 }
 
 TEST(SettingsClose, AbsentFileIsNotWritten) {
     MemoryFileSystem fs;
-    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 1), "");
+    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 1), TStoreOutcome{});
     EXPECT_FALSE(fs.Exists(kPath));
     EXPECT_EQ(fs.WritesTo(kPath), 0);
 }
@@ -73,7 +76,7 @@ TEST(SettingsClose, WritesIntoSetupKeepingHeaderAndOtherKeys) {
     MemoryFileSystem fs;
     fs.files[kPath] = "[Setup]\r\nlangndx=1\r\nFile=/prog/firmware/ke20.hex\r\nEeprom=1\r\n"
                       "\r\n[Other]\r\nk=v\r\n";
-    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 2), "");
+    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 2), TStoreOutcome{});
     EXPECT_EQ(fs.files[kPath],
               "[Setup]\r\nlangndx=2\r\nFile=/prog/firmware/ke20.hex\r\nEeprom=1\r\n"
               "lang_ID=en\r\n\r\n[Other]\r\nk=v\r\n");
@@ -87,14 +90,14 @@ TEST(SettingsClose, LangIdIsDeOnlyForOne) {
 
     MemoryFileSystem fs;
     fs.files[kPath] = "[Setup]\r\nlangndx=2\r\nlang_ID=en\r\n";
-    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 1), "");
+    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 1), TStoreOutcome{});
     EXPECT_EQ(fs.files[kPath], "[Setup]\r\nlangndx=1\r\nlang_ID=de\r\n");
 }
 
 TEST(SettingsClose, FileWithoutTheSectionGetsSetupInCapitals) {
     MemoryFileSystem fs;
     fs.files[kPath] = "";
-    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 0), "");
+    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 0), TStoreOutcome{});
     EXPECT_EQ(fs.files[kPath], "[SETUP]\r\nlangndx=0\r\nlang_ID=en\r\n");
 }
 
@@ -103,7 +106,8 @@ TEST(SettingsClose, FailedWriteKeepsTheOldContent) {
     const std::string old = "[Setup]\r\nlangndx=1\r\nFile=/a.hex\r\n";
     fs.files[kPath] = old;
     fs.failWrites = true;
-    EXPECT_NE(SaveLanguageAtClose(fs, kDir, 2), "");
+    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 2),
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, kPath, "simulated write failure"}));
     EXPECT_EQ(fs.files[kPath], old);
 }
 
@@ -111,7 +115,8 @@ TEST(SettingsClose, UnreadableFileIsNotOverwritten) {
     MemoryFileSystem fs;
     fs.files[kPath] = "[Setup]\r\nFile=/a.hex\r\n";
     fs.unreadable.insert(kPath);
-    EXPECT_NE(SaveLanguageAtClose(fs, kDir, 2), "");
+    EXPECT_EQ(SaveLanguageAtClose(fs, kDir, 2),
+              (TStoreOutcome{TStoreOutcomeKind::NotSavedUnread, kPath, ""}));
     EXPECT_EQ(fs.WritesTo(kPath), 0);
 }
 
@@ -138,7 +143,7 @@ TEST(SettingsLoader, AbsentKeysGiveEmptyAndZeroUnreadableEepromZero) {
 TEST(SettingsLoader, WriteKeepsTheLanguageAndTheHeader) {
     MemoryFileSystem fs;
     fs.files[kPath] = "[SETUP]\r\nlangndx=2\r\nlang_ID=en\r\n";
-    EXPECT_EQ(WriteLoaderKeys(fs, kDir, {"/prog/firmware/y.hex", 3}), "");
+    EXPECT_EQ(WriteLoaderKeys(fs, kDir, {"/prog/firmware/y.hex", 3}), TStoreOutcome{});
     EXPECT_EQ(fs.files[kPath],
               "[SETUP]\r\nlangndx=2\r\nlang_ID=en\r\nFile=/prog/firmware/y.hex\r\nEeprom=3\r\n");
     EXPECT_EQ(ReadLoaderKeys(fs, kDir, "/prog/firmware"), (TLoaderKeys{"/prog/firmware/y.hex", 3}));
@@ -146,8 +151,34 @@ TEST(SettingsLoader, WriteKeepsTheLanguageAndTheHeader) {
 
 TEST(SettingsLoader, WriteCreatesAMissingFile) {
     MemoryFileSystem fs;
-    EXPECT_EQ(WriteLoaderKeys(fs, kDir, {"/f.hex", 0}), "");
+    EXPECT_EQ(WriteLoaderKeys(fs, kDir, {"/f.hex", 0}), TStoreOutcome{});
     EXPECT_EQ(fs.files[kPath], "[Setup]\r\nFile=/f.hex\r\nEeprom=0\r\n");
+}
+
+TEST(SettingsLoader, WriteLeavesAnUnreadableFileAloneAndAFailedWriteKeepsIt) {
+    MemoryFileSystem fs;
+    const std::string old = "[SETUP]\r\nlangndx=2\r\n";
+    fs.files[kPath] = old;
+    fs.unreadable.insert(kPath);
+    EXPECT_EQ(WriteLoaderKeys(fs, kDir, {"/f.hex", 1}),
+              (TStoreOutcome{TStoreOutcomeKind::NotSavedUnread, kPath, ""}));
+    EXPECT_EQ(fs.WritesTo(kPath), 0);
+
+    fs.unreadable.clear();
+    fs.failWrites = true;
+    EXPECT_EQ(WriteLoaderKeys(fs, kDir, {"/f.hex", 1}),
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, kPath, "simulated write failure"}));
+    EXPECT_EQ(fs.files[kPath], old);
+}
+
+TEST(SettingsStartUp, FailedCreationKeepsTheSysfileLanguageAndReports) {
+    MemoryFileSystem fs;
+    fs.failWrites = true;
+    const auto load = LoadLangIndex(fs, kDir, 2);
+    EXPECT_EQ(load.Value, 2);
+    EXPECT_EQ(load.Outcome,
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, kPath, "simulated write failure"}));
+    EXPECT_FALSE(fs.Exists(kPath));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // sysfile.cfg: the 902-byte record, its codec and its store.
 #include "files/sysfile.h"
 #include "support/memory_fs.h"
+#include "support/store_outcome_print.h"
 
 #include <gtest/gtest.h>
 
@@ -204,10 +205,10 @@ TEST(SysFileModel, CloseStoresTwentyCharactersAndSetsBitZero) {
 
 TEST(SysFileStore, MissingFileWritesTheDefaultRecord) {
     MemoryFileSystem fs;
-    std::string error = "x";
-    const TSysFileRec rec = LoadSysFileStore(fs, kDir, &error);
-    EXPECT_EQ(rec, DefaultSysFileRec());
-    EXPECT_EQ(error, "");
+    const auto load = LoadSysFileStore(fs, kDir);
+    EXPECT_EQ(load.Value, DefaultSysFileRec());
+    EXPECT_EQ(load.Outcome, TStoreOutcome{});
+    EXPECT_FALSE(load.Unread());
     ASSERT_TRUE(fs.files.count(kPath));
     EXPECT_EQ(fs.files[kPath], DefaultBytesByHand());
 }
@@ -215,10 +216,12 @@ TEST(SysFileStore, MissingFileWritesTheDefaultRecord) {
 TEST(SysFileStore, FileOfExactSizeIsRead) {
     MemoryFileSystem fs;
     fs.files[kPath] = EncodeSysFile(GoldenRec());
-    const TSysFileRec rec = LoadSysFileStore(fs, kDir);
+    const auto load = LoadSysFileStore(fs, kDir);
+    const TSysFileRec& rec = load.Value;
     EXPECT_EQ(rec.LangIndex, 2);
     EXPECT_EQ(rec.SysFlags, 0x8001);
     EXPECT_EQ(rec.SavedLabels[0], "Ab");
+    EXPECT_FALSE(load.Outcome.Failed());
     EXPECT_EQ(fs.WritesTo(kPath), 0);
 }
 
@@ -234,7 +237,9 @@ TEST(SysFileStore, WrongSizesTakeTheDefaultAndRewriteTheFile) {
         SCOPED_TRACE(content.size());
         MemoryFileSystem fs;
         fs.files[kPath] = content;
-        EXPECT_EQ(LoadSysFileStore(fs, kDir), DefaultSysFileRec());
+        const auto load = LoadSysFileStore(fs, kDir);
+        EXPECT_EQ(load.Value, DefaultSysFileRec());
+        EXPECT_FALSE(load.Outcome.Failed()); // a replaced file is no failure
         EXPECT_EQ(fs.files[kPath], DefaultBytesByHand());
         EXPECT_EQ(fs.WritesTo(kPath), 1);
     }
@@ -244,9 +249,11 @@ TEST(SysFileStore, FailedDefaultWriteStillGivesTheDefaultAndKeepsTheOldFile) {
     MemoryFileSystem fs;
     fs.files[kPath] = std::string(901, '\x07');
     fs.failWrites = true;
-    std::string error;
-    EXPECT_EQ(LoadSysFileStore(fs, kDir, &error), DefaultSysFileRec());
-    EXPECT_FALSE(error.empty());
+    const auto load = LoadSysFileStore(fs, kDir);
+    EXPECT_EQ(load.Value, DefaultSysFileRec());
+    EXPECT_EQ(load.Outcome,
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, kPath, "simulated write failure"}));
+    EXPECT_FALSE(load.Unread());
     EXPECT_EQ(fs.files[kPath], std::string(901, '\x07'));
 }
 
@@ -263,26 +270,26 @@ TEST(SysFileStore, UnreadableFileIsKeptOnlyWhenItHasTheRightSize) {
         const Bytes stored(k.size, '\x03');
         fs.files[kPath] = stored;
         fs.unreadable.insert(kPath);
-        std::string error;
-        bool unread = !k.kept;
-        EXPECT_EQ(LoadSysFileStore(fs, kDir, &error, &unread), DefaultSysFileRec());
-        EXPECT_EQ(unread, k.kept);
+        const auto load = LoadSysFileStore(fs, kDir);
+        EXPECT_EQ(load.Value, DefaultSysFileRec());
+        EXPECT_EQ(load.Unread(), k.kept);
         EXPECT_EQ(fs.files[kPath], k.kept ? stored : DefaultBytesByHand());
         if (k.kept)
-            EXPECT_NE(error.find(kPath), std::string::npos) << error;
+            EXPECT_EQ(load.Outcome, (TStoreOutcome{TStoreOutcomeKind::UnreadKept, kPath, ""}));
         else
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(load.Outcome, TStoreOutcome{});
     }
 }
 
 TEST(SysFileStore, SaveWritesTheRecordAndAFailedSaveKeepsTheOldFile) {
     MemoryFileSystem fs;
-    EXPECT_EQ(SaveSysFileStore(fs, kDir, GoldenRec()), "");
+    EXPECT_EQ(SaveSysFileStore(fs, kDir, GoldenRec()), TStoreOutcome{});
     const Bytes saved = fs.files[kPath];
     EXPECT_EQ(saved, EncodeSysFile(GoldenRec()));
 
     fs.failWritesTo.insert(kPath);
-    EXPECT_NE(SaveSysFileStore(fs, kDir, DefaultSysFileRec()), "");
+    EXPECT_EQ(SaveSysFileStore(fs, kDir, DefaultSysFileRec()),
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, kPath, "simulated write failure"}));
     EXPECT_EQ(fs.files[kPath], saved);
 }
 

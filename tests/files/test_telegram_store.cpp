@@ -1,6 +1,7 @@
 // emsg.bin: the 152-byte telegram table, its codec and its store.
 #include "files/telegram_store.h"
 #include "support/memory_fs.h"
+#include "support/store_outcome_print.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +75,17 @@ TEST(TelegramCodec, CountAboveEighteenIsKeptAsRead) {
 TEST(TelegramStore, FileOfExactSizeIsRead) {
     MemoryFileSystem fs;
     fs.files[kPath] = EncodeTelegramTable(GoldenTable());
-    EXPECT_EQ(LoadTelegramStore(fs, kDir), GoldenTable());
+    const auto load = LoadTelegramStore(fs, kDir);
+    EXPECT_EQ(load.Value, GoldenTable());
+    EXPECT_FALSE(load.Outcome.Failed());
     EXPECT_EQ(fs.WritesTo(kPath), 0);
 }
 
 TEST(TelegramStore, MissingFileIsWrittenAs152ZeroBytes) {
     MemoryFileSystem fs;
-    std::string error = "x";
-    EXPECT_EQ(LoadTelegramStore(fs, kDir, &error), TTelegramTable{});
-    EXPECT_EQ(error, "");
+    const auto load = LoadTelegramStore(fs, kDir);
+    EXPECT_EQ(load.Value, TTelegramTable{});
+    EXPECT_EQ(load.Outcome, TStoreOutcome{});
     EXPECT_EQ(fs.files[kPath], std::string(152, '\0'));
 }
 
@@ -92,7 +95,9 @@ TEST(TelegramStore, WrongSizesGiveTheZeroTableAndAreReplaced) {
         SCOPED_TRACE(content.size());
         MemoryFileSystem fs;
         fs.files[kPath] = content;
-        EXPECT_EQ(LoadTelegramStore(fs, kDir), TTelegramTable{});
+        const auto load = LoadTelegramStore(fs, kDir);
+        EXPECT_EQ(load.Value, TTelegramTable{});
+        EXPECT_FALSE(load.Outcome.Failed()); // a replaced file is no failure
         EXPECT_EQ(fs.files[kPath], std::string(152, '\0'));
         EXPECT_EQ(fs.WritesTo(kPath), 1);
     }
@@ -111,26 +116,26 @@ TEST(TelegramStore, UnreadableFileIsKeptOnlyWhenItHasTheRightSize) {
         const Bytes stored(k.size, '\x03');
         fs.files[kPath] = stored;
         fs.unreadable.insert(kPath);
-        std::string error;
-        bool unread = !k.kept;
-        EXPECT_EQ(LoadTelegramStore(fs, kDir, &error, &unread), TTelegramTable{});
-        EXPECT_EQ(unread, k.kept);
+        const auto load = LoadTelegramStore(fs, kDir);
+        EXPECT_EQ(load.Value, TTelegramTable{});
+        EXPECT_EQ(load.Unread(), k.kept);
         EXPECT_EQ(fs.files[kPath], k.kept ? stored : std::string(152, '\0'));
         if (k.kept)
-            EXPECT_NE(error.find(kPath), std::string::npos) << error;
+            EXPECT_EQ(load.Outcome, (TStoreOutcome{TStoreOutcomeKind::UnreadKept, kPath, ""}));
         else
-            EXPECT_EQ(error, "");
+            EXPECT_EQ(load.Outcome, TStoreOutcome{});
     }
 }
 
 TEST(TelegramStore, SaveReplacesTheFileAndAFailedSaveKeepsTheOldOne) {
     MemoryFileSystem fs;
-    EXPECT_EQ(SaveTelegramStore(fs, kDir, GoldenTable()), "");
+    EXPECT_EQ(SaveTelegramStore(fs, kDir, GoldenTable()), TStoreOutcome{});
     const Bytes saved = fs.files[kPath];
     EXPECT_EQ(saved, EncodeTelegramTable(GoldenTable()));
 
     fs.failWrites = true;
-    EXPECT_NE(SaveTelegramStore(fs, kDir, TTelegramTable{}), "");
+    EXPECT_EQ(SaveTelegramStore(fs, kDir, TTelegramTable{}),
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, kPath, "simulated write failure"}));
     EXPECT_EQ(fs.files[kPath], saved);
 }
 
@@ -138,9 +143,10 @@ TEST(TelegramStore, FailedDefaultWriteReportsAndKeepsTheOldFile) {
     MemoryFileSystem fs;
     fs.files[kPath] = std::string(151, '\x09');
     fs.failWrites = true;
-    std::string error;
-    EXPECT_EQ(LoadTelegramStore(fs, kDir, &error), TTelegramTable{});
-    EXPECT_FALSE(error.empty());
+    const auto load = LoadTelegramStore(fs, kDir);
+    EXPECT_EQ(load.Value, TTelegramTable{});
+    EXPECT_EQ(load.Outcome,
+              (TStoreOutcome{TStoreOutcomeKind::WriteFailed, kPath, "simulated write failure"}));
     EXPECT_EQ(fs.files[kPath], std::string(151, '\x09'));
 }
 

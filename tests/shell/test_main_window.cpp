@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +204,63 @@ TEST_F(MainWindowTest, SettingsWithoutLanguageSelectsEnglish) {
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("KLV Configurator (V 2.17) - last working settings"));
     EXPECT_EQ(StatusPanel(w, 2), QStringLiteral("  No connection to the module"));
+}
+
+// Store failures at start-up and at close are told in the user's language,
+// each line naming its file; the system's reason follows as it came. A folder
+// where emsg.bin belongs cannot be written over, one where iplist.txt belongs
+// cannot be read.
+TEST_F(MainWindowTest, StoreFailuresAreToldInTheUsersLanguage) {
+    struct Case {
+        const char* settings;
+        QString readTitle, writeFailed, unreadKept;
+        QString savedTitle, notSaved;
+    };
+    const Case cases[] = {
+        {"[Setup]\r\nlangndx=1\r\n",
+         QStringLiteral("Arbeits-Einstellungen nicht vollstaendig gelesen:"),
+         QStringLiteral("%1 kann nicht geschrieben werden: "),
+         QStringLiteral("%1 kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet "
+                        "Standardwerte"),
+         QStringLiteral("Arbeits-Einstellungen nicht gespeichert:"),
+         QStringLiteral("%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt "
+                        "unveraendert")},
+        {"[Setup]\r\nlangndx=2\r\n", QStringLiteral("Working settings not completely read:"),
+         QStringLiteral("%1 cannot be written: "),
+         QStringLiteral("%1 cannot be read; left unchanged, this run uses defaults"),
+         QStringLiteral("Working settings not saved:"),
+         QStringLiteral("%1 not saved: the file could not be read and is left unchanged")},
+    };
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("emsg.bin")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("iplist.txt")));
+    const QString telegrams = Path("emsg.bin");
+    const QString ipList = Path("iplist.txt");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.settings);
+        Write("settings.ini", k.settings);
+        m_messages.clear();
+        auto program = Start();
+        TMain& w = program->Main();
+        // The help file is missing too; the store message comes last.
+        ASSERT_EQ(m_messages.size(), 2u);
+        const QStringList read = m_messages[1].split(QLatin1Char('\n'));
+        ASSERT_EQ(read.size(), 3) << m_messages[1].toStdString();
+        EXPECT_EQ(read[0], k.readTitle);
+        EXPECT_TRUE(read[1].startsWith(k.writeFailed.arg(telegrams))) << read[1].toStdString();
+        EXPECT_GT(read[1].size(), k.writeFailed.arg(telegrams).size()); // the system's reason
+        EXPECT_EQ(read[2], k.unreadKept.arg(ipList));
+
+        m_messages.clear();
+        w.close();
+        ASSERT_EQ(m_messages.size(), 1u);
+        const QStringList saved = m_messages[0].split(QLatin1Char('\n'));
+        ASSERT_EQ(saved.size(), 3) << m_messages[0].toStdString();
+        EXPECT_EQ(saved[0], k.savedTitle);
+        EXPECT_EQ(saved[1], k.notSaved.arg(ipList));
+        EXPECT_TRUE(saved[2].startsWith(k.writeFailed.arg(telegrams))) << saved[2].toStdString();
+        EXPECT_TRUE(QFileInfo(telegrams).isDir());
+        EXPECT_TRUE(QFileInfo(ipList).isDir());
+    }
 }
 
 TEST_F(MainWindowTest, LanguageSwitchAndBackKeepsEverySelection) {

@@ -28,6 +28,7 @@
 #include "core/module_attr.h"
 #include "ui/module_pictures.h"
 #include "shell/qt_language.h"
+#include "shell/qt_store_messages.h"
 #include "shell/splash_screen.h"
 #include "shell/termination_signals.h"
 
@@ -99,6 +100,8 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
     for (const auto& e : RetranslatedCaptions())
         ids.push_back(e.Id);
     for (const char* id : SharedMessageIds())
+        ids.push_back(id);
+    for (const char* id : StoreOutcomeMessageIds())
         ids.push_back(id);
     // texts the core and the window compose at run time
     for (const char* id : {"Modul mit Halbleiter-Ausgang",

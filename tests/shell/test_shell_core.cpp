@@ -12,6 +12,7 @@
 #include "core/version.h"
 #include "shell/working_state.h"
 #include "support/memory_fs.h"
+#include "support/store_outcome_print.h"
 
 using namespace klv;
 using klv::test::MemoryFileSystem;
@@ -172,9 +173,9 @@ TEST(WorkingState, FirstStartWritesTheDefaultStores) {
     MemoryFileSystem fs;
     TConfigurator c;
     TWorkingState ws;
-    std::vector<std::string> errors;
-    LoadWorkingState(fs, kDir, c, ws, errors);
-    EXPECT_TRUE(errors.empty());
+    std::vector<TStoreOutcome> outcomes;
+    LoadWorkingState(fs, kDir, c, ws, outcomes);
+    EXPECT_EQ(outcomes, std::vector<TStoreOutcome>{});
     for (const char* dir : {"firmware", "tools", "doc", "xconfigs"})
         EXPECT_TRUE(fs.dirs.count(At(dir))) << dir;
     EXPECT_EQ(fs.files.at(At("sysfile.cfg")), EncodeSysFile(DefaultSysFileRec()));
@@ -199,8 +200,8 @@ TEST(WorkingState, SettingsLanguageWinsOverTheRecord) {
         fs.files[At("settings.ini")] = k.ini;
         TConfigurator c;
         TWorkingState ws;
-        std::vector<std::string> errors;
-        LoadWorkingState(fs, kDir, c, ws, errors);
+        std::vector<TStoreOutcome> outcomes;
+        LoadWorkingState(fs, kDir, c, ws, outcomes);
         EXPECT_EQ(ws.LangIndex(), k.langIndex) << k.ini;
         EXPECT_EQ(fs.WritesTo(At("settings.ini")), 0); // an existing file is only read
     }
@@ -214,11 +215,13 @@ TEST(WorkingState, OptionalFilesAndUnreadableStores) {
     fs.unreadable.insert(At("emsg.bin"));
     TConfigurator c;
     TWorkingState ws;
-    std::vector<std::string> errors;
-    LoadWorkingState(fs, kDir, c, ws, errors);
+    std::vector<TStoreOutcome> outcomes;
+    LoadWorkingState(fs, kDir, c, ws, outcomes);
     EXPECT_EQ(c.IpList.Items(), (std::vector<std::string>{"10.0.0.1", "192.168.0.3"}));
     EXPECT_EQ(c.Model.Description, "Halle \xC3\xA4"); // 8-bit file text shown as UTF-8
-    EXPECT_EQ(errors.size(), 1u);                     // the unreadable telegram store is reported
+    // the unreadable telegram store is reported
+    EXPECT_EQ(outcomes,
+              (std::vector<TStoreOutcome>{{TStoreOutcomeKind::UnreadKept, At("emsg.bin"), ""}}));
     EXPECT_EQ(c.Model.Telegrams, TTelegramTable{});
 }
 
@@ -255,8 +258,8 @@ TEST(WorkingState, CloseCutsLabelsSetsTheFlagAndWritesEveryStore) {
     MemoryFileSystem fs;
     TConfigurator c;
     TWorkingState ws;
-    std::vector<std::string> errors;
-    LoadWorkingState(fs, kDir, c, ws, errors);
+    std::vector<TStoreOutcome> outcomes;
+    LoadWorkingState(fs, kDir, c, ws, outcomes);
     ws.Sys.SysFlags = 0x8000; // an unused bit stays as read
     ws.Sys.LangIndex = 2;
     std::array<std::string, kWireLabelCount> labels;
@@ -267,8 +270,10 @@ TEST(WorkingState, CloseCutsLabelsSetsTheFlagAndWritesEveryStore) {
     c.IpList.Add("127.0.0.9");
     fs.failWritesTo.insert(At("sysfile.cfg")); // a failing store does not stop the others
 
-    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, errors);
-    ASSERT_EQ(errors.size(), 1u);
+    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, outcomes);
+    EXPECT_EQ(outcomes,
+              (std::vector<TStoreOutcome>{
+                  {TStoreOutcomeKind::WriteFailed, At("sysfile.cfg"), "simulated write failure"}}));
     EXPECT_EQ(fs.files.at(At("iplist.txt")), "127.0.0.9\r\n");
     EXPECT_EQ(fs.files.at(At("emsg.bin"))[19], '\x02');
     const IniFile ini = IniFile::Parse(fs.files.at(At("settings.ini")));
@@ -276,9 +281,9 @@ TEST(WorkingState, CloseCutsLabelsSetsTheFlagAndWritesEveryStore) {
     EXPECT_EQ(ini.ReadString("SETUP", "lang_ID", ""), "en");
 
     fs.failWritesTo.clear();
-    errors.clear();
-    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, errors);
-    EXPECT_TRUE(errors.empty());
+    outcomes.clear();
+    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, outcomes);
+    EXPECT_EQ(outcomes, std::vector<TStoreOutcome>{});
     const auto rec = DecodeSysFile(fs.files.at(At("sysfile.cfg")));
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->SavedLabels[0], std::string(20, 'x'));
@@ -293,9 +298,9 @@ TEST(WorkingState, CloseWithoutSettingsFileDoesNotCreateIt) {
     TConfigurator c;
     TWorkingState ws;
     ws.Folders = ProgramFolders(kDir);
-    std::vector<std::string> errors;
-    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, {}, c.Model.Telegrams, errors);
-    EXPECT_TRUE(errors.empty());
+    std::vector<TStoreOutcome> outcomes;
+    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, {}, c.Model.Telegrams, outcomes);
+    EXPECT_EQ(outcomes, std::vector<TStoreOutcome>{});
     EXPECT_EQ(fs.files.count(At("settings.ini")), 0u);
     EXPECT_EQ(fs.files.at(At("iplist.txt")), ""); // written also when empty
 }

@@ -6,6 +6,7 @@
 #include "files/sysfile.h"
 #include "shell/working_state.h"
 #include "support/memory_fs.h"
+#include "support/store_outcome_print.h"
 
 #include <gtest/gtest.h>
 
@@ -55,22 +56,21 @@ std::vector<StoreCase> StoreCases() {
             {kIpListFileName, "10.0.0.1\r\n192.168.0.3\r\n"}};
 }
 
-// Errors that name the file.
-int ErrorsNaming(const std::vector<std::string>& errors, const std::string& path) {
-    return static_cast<int>(std::count_if(errors.begin(), errors.end(), [&](const auto& e) {
-        return e.find(path) != std::string::npos;
-    }));
+// Failures about the file.
+int FailuresFor(const std::vector<TStoreOutcome>& outcomes, const std::string& path) {
+    return static_cast<int>(std::count_if(outcomes.begin(), outcomes.end(),
+                                          [&](const auto& o) { return o.Path == path; }));
 }
 
 // A run that changes everything the close writes.
 void SaveChangedRun(MemoryFileSystem& fs, TConfigurator& c, TWorkingState& ws,
-                    std::vector<std::string>& errors) {
+                    std::vector<TStoreOutcome>& outcomes) {
     c.IpList.Add("127.0.0.9");
     c.Model.Channels[1].Func() = cfRemote;
     c.Model.Telegrams[0].TelegramCount = 1;
     std::array<std::string, kWireLabelCount> labels;
     labels[0] = "Tor";
-    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, errors);
+    SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, outcomes);
 }
 
 TEST(UnreadableStore, IsLeftUnchangedAtStartAndAtCloseAndNamedEachTime) {
@@ -83,23 +83,23 @@ TEST(UnreadableStore, IsLeftUnchangedAtStartAndAtCloseAndNamedEachTime) {
 
         TConfigurator c;
         TWorkingState ws;
-        std::vector<std::string> errors;
-        LoadWorkingState(fs, kDir, c, ws, errors);
+        std::vector<TStoreOutcome> outcomes;
+        LoadWorkingState(fs, kDir, c, ws, outcomes);
         EXPECT_EQ(fs.WritesTo(path), 0);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0], (TStoreOutcome{TStoreOutcomeKind::UnreadKept, path, ""}));
         // The run goes on with the defaults in memory.
         EXPECT_EQ(c.Model.Channels, DefaultChannelBlock());
         EXPECT_EQ(c.Model.Telegrams, TTelegramTable{});
         EXPECT_TRUE(c.IpList.Empty());
         EXPECT_EQ(ws.LangIndex(), DefaultSysFileRec().LangIndex);
 
-        errors.clear();
-        SaveChangedRun(fs, c, ws, errors);
+        outcomes.clear();
+        SaveChangedRun(fs, c, ws, outcomes);
         EXPECT_EQ(fs.WritesTo(path), 0);
         EXPECT_EQ(fs.files.at(path), k.stored);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0], (TStoreOutcome{TStoreOutcomeKind::NotSavedUnread, path, ""}));
         // The readable stores are saved as usual.
         for (const StoreCase& other : StoreCases()) {
             if (std::string(other.file) != k.file) {
@@ -133,14 +133,17 @@ TEST(UnreadableStore, ReadableAgainByCloseOnlyTheIpListTakesTheRunsAddresses) {
         fs.unreadable.insert(path);
         TConfigurator c;
         TWorkingState ws;
-        std::vector<std::string> errors;
-        LoadWorkingState(fs, kDir, c, ws, errors);
+        std::vector<TStoreOutcome> outcomes;
+        LoadWorkingState(fs, kDir, c, ws, outcomes);
 
         fs.unreadable.clear();
-        errors.clear();
-        SaveChangedRun(fs, c, ws, errors);
+        outcomes.clear();
+        SaveChangedRun(fs, c, ws, outcomes);
         EXPECT_EQ(fs.files.at(path), k.afterClose);
-        EXPECT_EQ(ErrorsNaming(errors, path), k.reported ? 1 : 0);
+        EXPECT_EQ(FailuresFor(outcomes, path), k.reported ? 1 : 0);
+        if (k.reported) {
+            EXPECT_EQ(outcomes.at(0).Kind, TStoreOutcomeKind::NotSavedUnread);
+        }
     }
 }
 
@@ -176,16 +179,41 @@ TEST(UnreadableStore, MissingAndWrongSizedFilesAreStillReplaced) {
             fs.unreadable.insert(path);
         TConfigurator c;
         TWorkingState ws;
-        std::vector<std::string> errors;
-        LoadWorkingState(fs, kDir, c, ws, errors);
+        std::vector<TStoreOutcome> outcomes;
+        LoadWorkingState(fs, kDir, c, ws, outcomes);
         EXPECT_EQ(fs.files.at(path), k.atStart);
-        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_EQ(outcomes, std::vector<TStoreOutcome>{});
 
         fs.unreadable.clear(); // the replacement is an ordinary file
-        SaveChangedRun(fs, c, ws, errors);
-        EXPECT_TRUE(errors.empty()) << errors.front();
+        SaveChangedRun(fs, c, ws, outcomes);
+        EXPECT_EQ(outcomes, std::vector<TStoreOutcome>{});
         EXPECT_EQ(fs.WritesTo(path), 2);
     }
+}
+
+// The description is optional: absent it is not created; unreadable it is
+// reported, left alone and the run starts with an empty description.
+TEST(UnreadableStore, DescriptionIsReportedAndNeverWritten) {
+    const std::string path = At(kMemoFileName);
+    MemoryFileSystem fs;
+    fs.files[path] = "Halle 3";
+    fs.unreadable.insert(path);
+    TConfigurator c;
+    TWorkingState ws;
+    std::vector<TStoreOutcome> outcomes;
+    LoadWorkingState(fs, kDir, c, ws, outcomes);
+    EXPECT_EQ(outcomes, (std::vector<TStoreOutcome>{{TStoreOutcomeKind::UnreadKept, path, ""}}));
+    EXPECT_EQ(c.Model.Description, "");
+
+    outcomes.clear();
+    SaveChangedRun(fs, c, ws, outcomes);
+    EXPECT_EQ(outcomes, std::vector<TStoreOutcome>{});
+    EXPECT_EQ(fs.WritesTo(path), 0);
+
+    MemoryFileSystem empty;
+    LoadWorkingState(empty, kDir, c, ws, outcomes);
+    EXPECT_EQ(outcomes, std::vector<TStoreOutcome>{});
+    EXPECT_FALSE(empty.Exists(path));
 }
 
 } // namespace

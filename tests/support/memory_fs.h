@@ -44,7 +44,7 @@ class MemoryFileSystem : public IFileSystem {
     }
     std::string WriteAtomic(const std::string& path, std::string_view bytes) override {
         if (failWrites || failWritesTo.count(path))
-            return "simulated write failure: " + path;
+            return "simulated write failure";
         files[path] = Bytes(bytes);
         ++writeCount[path];
         return {};
