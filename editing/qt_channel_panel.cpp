@@ -39,9 +39,9 @@ template <typename W> W* Tagged(W* w, const QString& name, int channel) {
 
 // Spin control and unit list take the colour of their role as background.
 void SetBackground(QWidget* w, const QColor& color) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, color);
-    p.setColor(QPalette::Button, color);
+    QPalette p = QPalette();
+    SetEnabledColor(p, QPalette::Base, color);
+    SetEnabledColor(p, QPalette::Button, color);
     w->setPalette(p);
 }
 
@@ -328,8 +328,13 @@ void QtChannelPanel::Render(const TChannelPanelState& st, const TChannelPanelVie
         const QSignalBlocker block(b);
         b->setChecked(s.Down);
         b->setEnabled(s.Enabled);
-        QPalette p = b->palette();
-        p.setColor(QPalette::ButtonText, PanelColor(s.TextColor, base));
+        // The text colour marks the link for the enabled states only, so a
+        // button of a function without inputs looks disabled; a pressed
+        // button is clearly darker than a released one.
+        QPalette p = base;
+        SetEnabledColor(p, QPalette::ButtonText, PanelColor(s.TextColor, base));
+        if (s.Down)
+            SetEnabledColor(p, QPalette::Button, base.color(QPalette::Mid));
         b->setPalette(p);
         QFont f = b->font();
         f.setBold(s.Emphasised);

@@ -140,7 +140,13 @@ bool QtSerialChannel::Write(std::string_view bytes) {
     if (m_port.bytesToWrite() + static_cast<qint64>(bytes.size()) > kTransmitQueueLimit)
         return false;
     qCDebug(klvSerial) << "send" << ToQBytes(bytes).toHex(' ');
-    return m_port.write(ToQBytes(bytes)) == static_cast<qint64>(bytes.size());
+    if (m_port.write(ToQBytes(bytes)) != static_cast<qint64>(bytes.size()))
+        return false;
+    // On its way now, not at the next turn of the event loop: a sequence's
+    // pause after a command must reach the module whole, even when the
+    // window thread is held for a moment right after the send.
+    m_port.flush();
+    return true;
 }
 
 void QtSerialChannel::onReadyRead() {

@@ -88,6 +88,10 @@ void TLinkSelection::mnGetLinksClick(const std::string& versionText) {
     m_net.Socket().Deactivate();
     v.ledUb = v.ledCmd = v.ledAlive = false;
     m_c.Model.ResetToDefaults();
+    // The module is no longer there: nothing of the default block differs
+    // from what a module holds, so no channel may show as changed and the
+    // write button keeps its plain caption.
+    m_c.Model.CommitBaseline();
     m_c.DefaultWireLabels = MakeDefaultWireLabels(m_c.Model.Identity.OutputKind, *m_c.Tr);
     v.ledI.fill(false);
     v.ledO.fill(false);
@@ -111,6 +115,7 @@ void TLinkSelection::mnGetLinksClick(const std::string& versionText) {
     // it off and no output of the default block stays reserved for it.
     m_c.Model.Watchdog = {};
     m_c.Hooks->ShowWatchdogState(m_c);
+    UpdateChangedState(m_c);
     m_c.Hooks->ClearTelegramGrid(m_c);
     v.mnVCOM.clear();
     v.mnMAC.clear();

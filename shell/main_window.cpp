@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/module_attr.h"
 #include "core/text.h"
 #include "protocol/dispatcher.h"
@@ -201,6 +203,11 @@ void TMain::BuildBottomPanel(QWidget* bottom) {
     Tag(nameLabel, "Freier Modulname");
     m_edModulCustomID = Named(new QLineEdit, "edModulCustomID");
     m_edModulCustomID->setMaxLength(kNameFieldMaxLength);
+    // Wide enough for a whole name of the longest length in a wide letter,
+    // plus the frame and the text margins.
+    m_edModulCustomID->setMinimumWidth(
+        m_edModulCustomID->fontMetrics().horizontalAdvance(QString(kNameFieldMaxLength, 'X')) +
+        2 * m_edModulCustomID->fontMetrics().averageCharWidth() + 8);
     TagHint(m_edModulCustomID, "Modulbezeichner max. 20 Zeichen");
     connect(m_edModulCustomID, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_c.View.edModulCustomID = text.toStdString(); });
@@ -270,6 +277,10 @@ void TMain::showEvent(QShowEvent* event) {
     if (!m_formShown) {
         m_formShown = true;
         Handle([this] { FormShow(); });
+        // Once the window is on the screen, the boxes of start-up open in
+        // front of it.
+        if (!m_pendingMessages.isEmpty())
+            QMetaObject::invokeMethod(this, &TMain::ShowPendingMessages, Qt::QueuedConnection);
     }
 }
 
@@ -378,6 +389,9 @@ void TMain::FormClose() {
     const auto telegrams =
         m_s.Ports.ReadTelegramGrid ? m_s.Ports.ReadTelegramGrid() : m_c.Model.Telegrams;
     m_c.Model.Telegrams = telegrams;
+    // The COM port last opened with success during the run, else the one
+    // read at start-up (0 when there was no COM port at first show).
+    m_s.Working.Sys.LastComPort = m_c.LastComPort;
     std::vector<TStoreOutcome> outcomes;
     SaveWorkingState(m_s.Fs, m_s.Working, m_c.IpList, m_c.Model.Channels, labels, telegrams, outcomes);
     if (!outcomes.empty()) {
@@ -391,13 +405,36 @@ void TMain::ShowMessage(const QString& text, bool wait) {
         m_s.Ports.ShowMessage(text, wait);
         return;
     }
+    // A box opened while the window is not on the screen yet (during
+    // start-up) would end up behind it once it shows, and the window would
+    // look frozen: such a box waits until the window is shown.
+    if (!wait && !isVisible()) {
+        m_pendingMessages.push_back(text);
+        return;
+    }
+    OpenMessageBox(text, wait);
+}
+
+void TMain::OpenMessageBox(const QString& text, bool wait) {
+    // Window-modal and owned by the window: it stays in front of it and has
+    // the keyboard focus until OK.
     auto* box = new QMessageBox(QMessageBox::Warning, m_s.Language.Tr("KLV Konfigurator"), text,
                                 QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    if (wait)
+    box->setWindowModality(Qt::WindowModal);
+    if (wait) {
         box->exec();
-    else
-        box->open();
+        return;
+    }
+    box->open();
+    box->raise();
+    box->activateWindow();
+}
+
+void TMain::ShowPendingMessages() {
+    const QStringList pending = std::exchange(m_pendingMessages, {});
+    for (const QString& text : pending)
+        OpenMessageBox(text, false);
 }
 
 // ---------------------------------------------------------------- language

@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -144,12 +145,15 @@ class TMain final : public QMainWindow {
     void SwitchLanguage(std::int32_t langIndex);
     void SelectStartupLanguage();
     void ShowMessage(const QString& text, bool wait);
+    void OpenMessageBox(const QString& text, bool wait);
+    void ShowPendingMessages();
 
     TShellState& m_s;
     TConfigurator& m_c;
     TWindowParts& m_parts;
     TMainWidgets m_w;
 
+    QStringList m_pendingMessages; // raised before the window was shown
     QString m_helpFile;
     int m_helpContextBase = 0;
     int m_handlerDepth = 0;

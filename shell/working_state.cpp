@@ -54,6 +54,7 @@ void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigura
 
     auto sys = LoadSysFileStore(fs, programDir);
     ws.Sys = std::move(sys.Value);
+    c.LastComPort = ws.Sys.LastComPort;
     ws.SysFileUnread = sys.Unread();
     CollectFailure(outcomes, std::move(sys.Outcome));
     TakeOverSysFile(ws.Sys, c.Model);
@@ -93,6 +94,7 @@ void ApplyComListAtShow(TConfigurator& c, TWorkingState& ws, bool comListEmpty) 
     if (comListEmpty) {
         c.Flags.LinkOpen = false;
         ws.Sys.LastComPort = 0;
+        c.LastComPort = 0;
     } else {
         c.Flags.LinkOpen = true;
     }

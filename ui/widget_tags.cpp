@@ -114,11 +114,21 @@ QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role)
     return palette.color(role);
 }
 
+void SetEnabledColor(QPalette& palette, QPalette::ColorRole role, const QColor& color) {
+    palette.setColor(QPalette::Active, role, color);
+    palette.setColor(QPalette::Inactive, role, color);
+}
+
 void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role) {
     QPalette pal = w->palette();
-    const QColor wanted = ToQColor(color, QApplication::palette(w), role);
-    if (pal.color(role) != wanted) {
-        pal.setColor(role, wanted);
+    const QPalette& style = QApplication::palette(w);
+    const QColor wanted = ToQColor(color, style, role);
+    const QColor disabled = style.color(QPalette::Disabled, role);
+    if (pal.color(QPalette::Active, role) != wanted ||
+        pal.color(QPalette::Inactive, role) != wanted ||
+        pal.color(QPalette::Disabled, role) != disabled) {
+        SetEnabledColor(pal, role, wanted);
+        pal.setColor(QPalette::Disabled, role, disabled);
         w->setPalette(pal);
     }
 }

@@ -59,8 +59,13 @@ void SetObjectHint(QObject* object, const QString& text);
 // The display colour of a state colour; Default is the palette's colour of
 // the role.
 QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role);
-// Sets the role's colour (text of a label, caption of a button) only when it
-// changes, so that a render does not repaint what is already right.
+// Sets the role's colour for the enabled states (active and inactive window)
+// only; the disabled state keeps the style's colour, so a disabled control
+// always looks disabled, whatever colour its state gives it.
+void SetEnabledColor(QPalette& palette, QPalette::ColorRole role, const QColor& color);
+// Sets the role's colour (text of a label, caption of a button) for the
+// enabled states, only when it changes, so that a render does not repaint
+// what is already right.
 void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role);
 
 // A caption that carries a line break as CR shows it as a second line.

@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstdint>
 
 #include "protocol/qt_module_reset_dialog.h"
 #include "shell/program.h"
@@ -149,4 +152,23 @@ TEST_F(WindowE2E, ChangeChannelTwoInItsPanelAndProgramTheModule) {
     EXPECT_EQ(C().Model.ModuleChannels, C().Model.Channels);
     EXPECT_EQ(marker->text(), QString());
     EXPECT_FALSE(write->text().endsWith(QStringLiteral("?")));
+}
+
+TEST_F(WindowE2E, TheComPortLastOpenedIsKeptAtClose) {
+    QAction* com = Entry(Main().ComMenu(), QStringLiteral("COM 77"));
+    ASSERT_NE(com, nullptr);
+    com->trigger();
+    ASSERT_TRUE(C().Flags.LinkOpen);
+    Main().close();
+    ASSERT_TRUE(Main().Closed());
+
+    QFile file(dir.filePath(QStringLiteral("sysfile.cfg")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 902);
+    // LastComPort: little-endian 32 bits at offset 4.
+    std::uint32_t lastComPort = 0;
+    for (int i = 3; i >= 0; --i)
+        lastComPort = (lastComPort << 8) | static_cast<unsigned char>(bytes[4 + i]);
+    EXPECT_EQ(lastComPort, 77u);
 }

@@ -88,6 +88,34 @@ TEST_F(PanelWidgets, InputButtonAndLabelClicksReachTheRecord) {
     EXPECT_EQ(Get<QLabel>("lbl3E")->palette().color(QPalette::Window), QColor(192, 220, 192));
 }
 
+// A colour that marks a state is for the enabled look only: a control that
+// cannot be used shows the style's disabled colours, and a pressed input
+// button is clearly darker than a released one.
+TEST_F(PanelWidgets, DisabledControlsLookDisabledAndPressedInputsStandOut) {
+    c.Model.Channels[1].Func() = cfDirect;
+    c.Model.Channels[2].Func() = cfRemote; // takes only its own input
+    panels->RefreshAll();
+    const QPalette style = QApplication::palette();
+    const auto disabledText = style.color(QPalette::Disabled, QPalette::ButtonText);
+
+    auto* pressed = Get<QToolButton>("btn1E1");
+    auto* released = Get<QToolButton>("btn1E2");
+    auto* unusable = Get<QToolButton>("btn2E3");
+    ASSERT_TRUE(pressed->isChecked());
+    ASSERT_FALSE(unusable->isEnabled());
+    for (auto* b : {pressed, released, unusable})
+        EXPECT_EQ(b->palette().color(QPalette::Disabled, QPalette::ButtonText), disabledText)
+            << b->objectName().toStdString();
+    const QColor up = released->palette().color(QPalette::Active, QPalette::Button);
+    const QColor down = pressed->palette().color(QPalette::Active, QPalette::Button);
+    EXPECT_GT(up.lightness() - down.lightness(), 40);
+
+    auto* t1 = Get<QSpinBox>("se2T1");
+    ASSERT_FALSE(t1->isEnabled());
+    EXPECT_EQ(t1->palette().color(QPalette::Disabled, QPalette::Base),
+              style.color(QPalette::Disabled, QPalette::Base));
+}
+
 TEST_F(PanelWidgets, FunctionChangeRenders) {
     Choose(Get<QComboBox>("cbFunc2"), cfPulsePause);
     EXPECT_EQ(c.Model.Channels[2].Func(), cfPulsePause);
@@ -251,6 +279,18 @@ TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
 }
 
 // ---------------------------------------------------------------- watchdog
+
+TEST(WatchdogWidgets, ButtonLooksDisabledUntilTheModuleSupportsIt) {
+    TConfigurator c;
+    QPushButton btnWD;
+    QAction mnSetWD;
+    TWatchdogUi ui(c, &btnWD, &mnSetWD);
+    ASSERT_FALSE(btnWD.isEnabled());
+    // Red "OFF" for the enabled look; the style's grey while disabled.
+    EXPECT_EQ(btnWD.palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_EQ(btnWD.palette().color(QPalette::Disabled, QPalette::ButtonText),
+              QApplication::palette(&btnWD).color(QPalette::Disabled, QPalette::ButtonText));
+}
 
 TEST(WatchdogWidgets, ButtonOpensTheDialogAndSendsItsSetting) {
     TConfigurator c;

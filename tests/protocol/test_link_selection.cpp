@@ -379,3 +379,18 @@ TEST_F(Links, DisconnectAndRebuildEndsTheOldModulesWatchdog) {
     EXPECT_EQ(c.Model.Channels, DefaultChannelBlock());
     EXPECT_EQ(panelResets, 1);
 }
+
+TEST_F(Links, DisconnectAndRebuildLeavesNoChannelChanged) {
+    // A module whose channels differ from the default block was read.
+    for (int n = 0; n < kChannelCount; ++n)
+        c.Model.Channels[static_cast<std::size_t>(n)].Func() = cfOnDelay;
+    c.Model.CommitBaseline();
+
+    links.mnGetLinksClick("V 2.17");
+
+    EXPECT_FALSE(c.Model.AnyChannelChanged());
+    for (const auto& panel : c.View.Panels)
+        EXPECT_EQ(panel.lblChanged, "");
+    EXPECT_EQ(c.View.btnWriteConfigCaption, "Modul ueberschreiben");
+    EXPECT_EQ(c.View.btnWriteConfigColor, TColor::Default);
+}

@@ -446,7 +446,7 @@ TEST_F(MainWindowTest, LinkMenusFollowTheStateAndReportClicks) {
     };
     auto program = Start({}, std::move(ports));
     TMain& w = program->Main();
-    w.Working().Sys.LastComPort = 4;
+    w.Config().LastComPort = 4; // as read at start-up or opened since
     w.show();
     EXPECT_TRUE(w.Config().Flags.LinkOpen); // a COM list exists at first show
     EXPECT_TRUE(Find<QAction>(w, "mnScoutBox")->isVisible());
