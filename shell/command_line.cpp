@@ -164,8 +164,12 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
             out.BenchmarkStartup = true;
         } else if (arg == "--help" || arg == "-h") {
             out.Help = true;
-        } else if (arg.rfind("--", 0) == 0) {
-            out.Warnings.push_back("unknown option ignored: " + arg);
+        } else if (arg == "--version") {
+            out.Version = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            // A mistyped option (--brodcast) must not start the program with
+            // the product's defaults, broadcasting into the wrong network.
+            out.Errors.push_back("unknown option: " + arg);
         }
         // Other arguments are ignored, as the switch "debug" is looked for
         // among arbitrary arguments.
@@ -174,10 +178,22 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
 }
 
 std::string ShellUsage() {
-    return "usage: klvset [-debug] [--data-dir DIR] [--no-splash] [--splash-ms N]\n"
-           "              [--broadcast ADDR] [--mac-port N] [--ip-port N] [--discovery-port N]\n"
-           "              [--com N=DEVICE[,N=DEVICE...]]\n"
-           "              [--screenshot FILE] [--benchmark-startup]\n"
+    return "usage: klvset [options]\n"
+           "  -debug, /debug          the service tab and the serial trace in its list\n"
+           "  --data-dir DIR          settings and stores in DIR (default: beside the\n"
+           "                          program when writable, else the per-user folder)\n"
+           "  --broadcast ADDR        broadcast address of the MAC link and the discovery\n"
+           "                          (default 255.255.255.255)\n"
+           "  --mac-port N            UDP port of the MAC link (default 65300)\n"
+           "  --ip-port N             UDP port of the IP link (default 65100)\n"
+           "  --discovery-port N      UDP port of the discovery (default 65535)\n"
+           "  --com N=DEVICE[,...]    give a serial device the number COM N\n"
+           "  --no-splash             start without the splash\n"
+           "  --splash-ms N           the splash's minimum time in ms (default 5000)\n"
+           "  --screenshot FILE       draw the main window into a PNG file and end\n"
+           "  --benchmark-startup     print the start-up time and end\n"
+           "  --version               print the version and end\n"
+           "  -h, --help              this text\n"
            "environment: KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT, KLV_DISCOVERY_PORT,\n"
            "             KLV_COM_MAP (as --com)\n"
            "COM ports: USB adapters (ttyUSB, ttyACM) are numbered first, then the on-board\n"

@@ -39,6 +39,7 @@ struct TShellOptions {
     std::string ScreenshotFile;
     bool BenchmarkStartup = false;
     bool Help = false;
+    bool Version = false; // --version: print VersionText and end
 
     std::vector<std::string> Errors;   // the program refuses to start
     std::vector<std::string> Warnings; // reported, then ignored

@@ -123,9 +123,22 @@ TEST(CommandLine, BadValuesAreErrorsAndKeepTheDefaults) {
     ASSERT_EQ(envBad.Errors.size(), 1u);
     EXPECT_NE(envBad.Errors[0].find("KLV_IP_PORT"), std::string::npos);
 
-    const auto unknown = ParseShellOptions({"--frobnicate", "file.cfg"}, nullptr);
-    EXPECT_TRUE(unknown.Errors.empty());
-    EXPECT_EQ(unknown.Warnings.size(), 1u);
+}
+
+// A mistyped option must not start the configurator with the product's
+// defaults; the debug switch keeps both spellings, other words are ignored.
+TEST(CommandLine, UnknownOptionsAreRefusedPlainWordsIgnored) {
+    for (const char* arg : {"--bogus", "--brodcast=127.255.255.255", "-x", "--help-me"}) {
+        const auto o = ParseShellOptions({arg}, nullptr);
+        ASSERT_EQ(o.Errors.size(), 1u) << arg;
+        EXPECT_NE(o.Errors[0].find(arg), std::string::npos);
+    }
+    const auto ok = ParseShellOptions({"-debug", "/debug", "file.cfg", "--version"}, nullptr);
+    EXPECT_TRUE(ok.Errors.empty());
+    EXPECT_TRUE(ok.ServiceLog);
+    EXPECT_TRUE(ok.Version);
+    for (const char* option : {"--no-splash", "--splash-ms", "--screenshot", "--version", "-debug"})
+        EXPECT_NE(ShellUsage().find(option), std::string::npos) << option;
 }
 
 TEST(ProgramDir, OptionThenWritableExecutableFolderThenUserFolder) {
