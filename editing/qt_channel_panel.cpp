@@ -39,8 +39,8 @@ template <typename W> W* Tagged(W* w, const QString& name, int channel) {
 bool HasOwnColor(const QWidget* w, QPalette::ColorRole role, const QColor& color) {
     const QPalette& p = w->palette();
     return w->testAttribute(Qt::WA_SetPalette) && p.isBrushSet(QPalette::Active, role) &&
-           p.color(QPalette::Active, role) == color &&
-           p.color(QPalette::Inactive, role) == color && p.color(QPalette::Disabled, role) == color;
+           p.color(QPalette::Active, role) == color && p.color(QPalette::Inactive, role) == color &&
+           p.color(QPalette::Disabled, role) == color;
 }
 
 // Spin control and unit list take the colour of their role as background.
