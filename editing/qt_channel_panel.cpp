@@ -37,12 +37,19 @@ template <typename W> W* Tagged(W* w, const QString& name, int channel) {
     return w;
 }
 
+// A render sets the same colours again and again: setting an equal palette
+// would still make Qt re-resolve it for the widget and repaint.
+void SetPaletteIfChanged(QWidget* w, const QPalette& p) {
+    if (!w->testAttribute(Qt::WA_SetPalette) || !(w->palette() == p))
+        w->setPalette(p);
+}
+
 // Spin control and unit list take the colour of their role as background.
 void SetBackground(QWidget* w, const QColor& color) {
     QPalette p = QPalette();
     SetEnabledColor(p, QPalette::Base, color);
     SetEnabledColor(p, QPalette::Button, color);
-    w->setPalette(p);
+    SetPaletteIfChanged(w, p);
 }
 
 // The bar and the input-link label write a little smaller than the lists, so
@@ -189,6 +196,23 @@ void TTimeSpinBox::keyPressEvent(QKeyEvent* event) {
     QSpinBox::keyPressEvent(event);
 }
 
+// ---------------------------------------------------------------- list
+
+int TListComboBox::FullListWidth() const {
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(this);
+    const QSize text(widest, fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this).width();
+}
+
+void TListComboBox::showPopup() {
+    view()->setMinimumWidth(FullListWidth());
+    QComboBox::showPopup();
+}
+
 // ---------------------------------------------------------------- panel
 
 QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), m_channel(channel) {
@@ -200,7 +224,7 @@ QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    m_cbFunc = Tagged(new QComboBox, QStringLiteral("cbFunc") + n, channel);
+    m_cbFunc = Tagged(new TListComboBox, QStringLiteral("cbFunc") + n, channel);
     layout->addWidget(m_cbFunc);
 
     auto* times = new QGridLayout;
@@ -210,7 +234,7 @@ QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), 
                         const QString& spinName, const QString& unitName) {
         times->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
         spin = Tagged(new TTimeSpinBox, spinName, channel);
-        unit = Tagged(new QComboBox, unitName, channel);
+        unit = Tagged(new TListComboBox, unitName, channel);
         times->addWidget(spin, row, 1);
         times->addWidget(unit, row, 2);
     };
@@ -254,22 +278,21 @@ QtChannelPanel::QtChannelPanel(int channel, QWidget* parent) : QWidget(parent), 
 
 void QtChannelPanel::FillLists(const ITranslator& tr) {
     auto refill = [](QComboBox* box, auto names, const ITranslator& t) {
+        QStringList texts;
+        for (std::string_view id : names)
+            texts.push_back(Text(t.Translate(id)));
+        // The same names again (the retranslation at the first show, a
+        // language chosen that is already shown): nothing to rebuild.
+        bool same = box->count() == texts.size();
+        for (int i = 0; same && i < box->count(); ++i)
+            same = box->itemText(i) == texts[i];
+        if (same)
+            return;
         const QSignalBlocker block(box);
         const int index = box->currentIndex();
         box->clear();
-        for (std::string_view id : names)
-            box->addItem(Text(t.Translate(id)));
+        box->addItems(texts);
         box->setCurrentIndex(index);
-        // The open list shows every name in full, even where the closed box
-        // is narrower than its longest name.
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i)
-            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-        QStyleOptionComboBox opt;
-        opt.initFrom(box);
-        const QSize text(widest, box->fontMetrics().height());
-        box->view()->setMinimumWidth(
-            box->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, box).width());
     };
     refill(m_cbFunc, kFunctionNames, tr);
     refill(m_cbT1B, kTimeBaseNames, tr);
@@ -319,7 +342,7 @@ void QtChannelPanel::Render(const TChannelPanelState& st, const TChannelPanelVie
             QPalette::Window,
             PanelColor(st.Negated ? TPanelColor::MoneyGreen : TPanelColor::ButtonFace, base));
     }
-    m_lblE->setPalette(label);
+    SetPaletteIfChanged(m_lblE, label);
     m_lblE->setLineWidth(st.Negated ? 2 : 1);
 
     for (int i = 0; i < kChannelCount; ++i) {
@@ -335,7 +358,7 @@ void QtChannelPanel::Render(const TChannelPanelState& st, const TChannelPanelVie
         SetEnabledColor(p, QPalette::ButtonText, PanelColor(s.TextColor, base));
         if (s.Down)
             SetEnabledColor(p, QPalette::Button, base.color(QPalette::Mid));
-        b->setPalette(p);
+        SetPaletteIfChanged(b, p);
         QFont f = b->font();
         f.setBold(s.Emphasised);
         f.setUnderline(s.Emphasised);

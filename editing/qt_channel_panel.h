@@ -3,6 +3,7 @@
 // owner connects their signals to one handler per kind for all panels.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QWidget>
@@ -11,7 +12,6 @@
 
 #include "editing/channel_panel.h"
 
-class QComboBox;
 class QToolButton;
 
 namespace klv {
@@ -73,6 +73,18 @@ class TTimeSpinBox final : public QSpinBox {
 
   private:
     int m_pageStep = 10;
+};
+
+// A list whose open list shows every name in full, even where the closed
+// box is narrower than its longest name. The width is taken when the list
+// opens, so the list itself is built only when it is first opened.
+class TListComboBox final : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit TListComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+    // The width the open list needs for the longest name.
+    int FullListWidth() const;
+    void showPopup() override;
 };
 
 class QtChannelPanel final : public QWidget {

@@ -266,12 +266,15 @@ TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
 
                 for (QComboBox* box :
                      {panel->cbFunc(), panel->cbTB(TTimeSlot::T1), panel->cbTB(TTimeSlot::T2)}) {
+                    // The open list takes its width when it opens.
+                    box->showPopup();
                     for (int i = 0; i < box->count(); ++i) {
                         const int width = box->fontMetrics().horizontalAdvance(box->itemText(i));
                         EXPECT_LE(width, EditFieldWidth(box)) << box->itemText(i).toStdString();
                         EXPECT_LE(width, box->view()->minimumWidth())
                             << box->itemText(i).toStdString();
                     }
+                    box->hidePopup();
                 }
             }
         }
