@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -40,6 +41,17 @@ constexpr int kStatusPanelWidth = 150;
 constexpr int kNameFieldMaxLength = kModuleNameMaxSent;
 
 const char* const kHelpContextProperty = "helpContext";
+
+// The window's objects by component name, the first of each name in the
+// order a search would find it: one walk of the tree for a whole table.
+QHash<QString, QObject*> ObjectsByName(QObject* root) {
+    QHash<QString, QObject*> byName;
+    const auto objects = root->findChildren<QObject*>();
+    for (QObject* o : objects)
+        if (!o->objectName().isEmpty() && !byName.contains(o->objectName()))
+            byName.insert(o->objectName(), o);
+    return byName;
+}
 
 void SetTabVisible(QTabWidget* tabs, QWidget* page, bool visible) {
     const int index = tabs->indexOf(page);
@@ -483,8 +495,9 @@ void TMain::TranslateComponents() {
 }
 
 void TMain::RetranslateCaptions() {
+    const auto byName = ObjectsByName(this);
     for (const TCaptionEntry& entry : RetranslatedCaptions()) {
-        QObject* o = findChild<QObject*>(QString::fromLatin1(entry.Name));
+        QObject* o = byName.value(QString::fromLatin1(entry.Name));
         if (!o)
             continue; // a control of a tab that is not built yet
         const QString text = m_s.Language.Tr(entry.Id);
@@ -507,8 +520,9 @@ void TMain::SetHelpContexts() {
     if (!HelpContextsApply(m_s.Working.LangIndex()))
         return;
     m_helpContextBase = kHelpContextBase;
+    const auto byName = ObjectsByName(this);
     for (const THelpContext& h : HelpContexts())
-        if (QObject* o = findChild<QObject*>(QString::fromStdString(h.Name)))
+        if (QObject* o = byName.value(QString::fromStdString(h.Name)))
             o->setProperty(kHelpContextProperty, h.Context);
 }
 
