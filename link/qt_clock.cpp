@@ -4,10 +4,21 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 namespace klv {
 
 QtClock::QtClock() {
     m_elapsed.start();
+    if (const char* text = std::getenv(kTestTimeScaleVariable)) {
+        char* end = nullptr;
+        const double scale = std::strtod(text, &end);
+        if (end != text && *end == '\0' && std::isfinite(scale) && scale > 0)
+            m_scale = scale;
+    }
 }
 
 QtClock::~QtClock() = default;
@@ -26,30 +37,44 @@ IClock::TimerId QtClock::CreateTimer(std::function<void()> handler) {
                          if (m_afterTimer)
                              m_afterTimer();
                      });
-    m_timers.emplace(id, std::move(timer));
+    m_timers.emplace(id, Timer{std::move(timer), 0});
     return id;
 }
 
-QTimer* QtClock::Find(TimerId id) const {
+QtClock::Timer* QtClock::Find(TimerId id) {
     const auto it = m_timers.find(id);
-    return it == m_timers.end() ? nullptr : it->second.get();
+    return it == m_timers.end() ? nullptr : &it->second;
+}
+
+const QtClock::Timer* QtClock::Find(TimerId id) const {
+    const auto it = m_timers.find(id);
+    return it == m_timers.end() ? nullptr : &it->second;
+}
+
+int QtClock::RealMs(int programMs) const {
+    if (programMs <= 0 || m_scale == 1)
+        return programMs;
+    // Rounded up: a scaled wait must not end before its program time.
+    const double real = std::ceil(static_cast<double>(programMs) / m_scale);
+    return static_cast<int>(std::min(real, double{std::numeric_limits<int>::max()}));
 }
 
 void QtClock::StartTimer(TimerId id, int intervalMs, bool singleShot) {
-    if (QTimer* t = Find(id)) {
-        t->setSingleShot(singleShot);
-        t->start(intervalMs); // restarts a running timer
+    if (Timer* t = Find(id)) {
+        t->intervalMs = intervalMs;
+        t->timer->setSingleShot(singleShot);
+        t->timer->start(RealMs(intervalMs)); // restarts a running timer
     }
 }
 
 void QtClock::StopTimer(TimerId id) {
-    if (QTimer* t = Find(id))
-        t->stop();
+    if (Timer* t = Find(id))
+        t->timer->stop();
 }
 
 bool QtClock::TimerActive(TimerId id) const {
-    const QTimer* t = Find(id);
-    return t && t->isActive();
+    const Timer* t = Find(id);
+    return t && t->timer->isActive();
 }
 
 void QtClock::PumpOnce() {
@@ -65,7 +90,19 @@ void QtClock::PumpPending() {
 }
 
 std::int64_t QtClock::NowMs() const {
-    return m_elapsed.elapsed();
+    const double real = static_cast<double>(m_elapsed.nsecsElapsed()) / 1e6;
+    return static_cast<std::int64_t>(m_baseMs + real * m_scale);
+}
+
+void QtClock::SetTimeScale(double scale) {
+    if (!(scale > 0) || !std::isfinite(scale))
+        scale = 1;
+    m_baseMs += static_cast<double>(m_elapsed.nsecsElapsed()) / 1e6 * m_scale;
+    m_elapsed.restart();
+    m_scale = scale;
+    for (auto& [id, t] : m_timers)
+        if (t.timer->isActive())
+            t.timer->start(RealMs(t.intervalMs));
 }
 
 } // namespace klv

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -71,7 +72,19 @@ void ScanComPortsOnly(klv::TProgram& program) {
 
 int main(int argc, char** argv) {
     klv::InstallTerminateHandler();
+    // Ended from outside: close as the person would, so nothing is lost. The
+    // handler goes in before anything is written (the program's construction
+    // writes the stores), so a signal never ends the program half-way; a
+    // request that comes before the main window exists waits for it.
+    std::function<void()> closeMainWindow;
+    bool endRequested = false;
     klv::KlvApplication app(argc, argv);
+    klv::InstallTerminationHandler([&closeMainWindow, &endRequested] {
+        if (closeMainWindow)
+            closeMainWindow();
+        else
+            endRequested = true;
+    });
     QCoreApplication::setApplicationName(QStringLiteral("klvset"));
 
     std::vector<std::string> args;
@@ -130,9 +143,10 @@ int main(int argc, char** argv) {
     klv::TMain& mainWindow = program->Main();
     QObject::connect(&mainWindow, &klv::TMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // Ended from outside: close as the person would, so nothing is lost.
-    klv::InstallTerminationHandler([&mainWindow] { mainWindow.close(); });
+    closeMainWindow = [&mainWindow] { mainWindow.close(); };
     mainWindow.show(); // the first display runs FormShow
+    if (endRequested)
+        mainWindow.close(); // asked for before the window was there
     if (splash)
         splash->raise(); // stays in front until it may close
 

@@ -48,7 +48,7 @@ class LinksE2E : public ::testing::Test {
         const std::string error = rig.Start(klv::test::SimWithFreePorts(serial, netModules));
         ASSERT_TRUE(error.empty()) << error;
     }
-    bool Identified(int ms = 4000) { return rig.Identified(ms); }
+    bool Identified(int ms = klv::test::kPatientMs) { return rig.Identified(ms); }
 
     // Edits one channel and the name, writes, and checks the module took both.
     void WriteAndCheck(klvsim::ModuleEngine& module) {
@@ -73,8 +73,7 @@ class LinksE2E : public ::testing::Test {
 
         c.View.edModulCustomID = "Kurz";
         WriteName(c, waits);
-        waits.DelayPumping(300);
-        EXPECT_EQ(module.state().name, "Kurz");
+        EXPECT_TRUE(klv::test::WaitUntil(waits, [&] { return module.state().name == "Kurz"; }));
         EXPECT_EQ(c.View.edModulCustomID, "Kurz");
 
         KeyOnlyOrClear dialog;
@@ -168,11 +167,15 @@ TEST_F(LinksE2E, BroadcastIsAllowedForItsOwnSendOnly) {
     QUdpSocket receiver; // receives what is sent to the loopback broadcast address
     ASSERT_TRUE(receiver.bind(QHostAddress::AnyIPv4, 0));
     const quint16 port = receiver.localPort();
-    auto received = [&] {
-        waits.DelayPumping(100);
+    // The first n datagrams that arrive (fewer only when the patient wait
+    // ends first).
+    auto received = [&](std::size_t n) {
         std::vector<std::string> got;
-        while (receiver.hasPendingDatagrams())
-            got.push_back(receiver.receiveDatagram().data().toStdString());
+        klv::test::WaitUntil(waits, [&] {
+            while (got.size() < n && receiver.hasPendingDatagrams())
+                got.push_back(receiver.receiveDatagram().data().toStdString());
+            return got.size() >= n;
+        });
         return got;
     };
 
@@ -181,12 +184,14 @@ TEST_F(LinksE2E, BroadcastIsAllowedForItsOwnSendOnly) {
     EXPECT_TRUE(udp.Broadcast("002000000171205239Q", port));
     udp.Deactivate(); // a send on the closed socket opens it again
     EXPECT_TRUE(udp.Broadcast("_?", port));
-    EXPECT_EQ(received(), (std::vector<std::string>{"002000000171205239Q", "_?"}));
+    EXPECT_EQ(received(2), (std::vector<std::string>{"002000000171205239Q", "_?"}));
 
     EXPECT_FALSE(udp.SendTo("F\r", "127.255.255.255", port));
     udp.AllowBroadcast(true);
     EXPECT_TRUE(udp.SendTo("Q\r", "127.255.255.255", port));
-    EXPECT_EQ(received(), std::vector<std::string>{"Q\r"});
+    // Loopback keeps the order: a forbidden send that went out anyway would
+    // be the first to come.
+    EXPECT_EQ(received(1), std::vector<std::string>{"Q\r"});
 }
 
 // A choice that fails leaves no entry ticked: a COM entry whose port cannot

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 
 #include "protocol/qt_module_reset_dialog.h"
 #include "shell/program.h"
@@ -24,6 +26,23 @@
 using namespace klv;
 
 namespace {
+
+// Calls `act` once the watched widget has been shown (as a modal dialog's
+// exec() shows it), from the event loop that then runs.
+class WhenShown final : public QObject {
+  public:
+    WhenShown(QWidget& widget, std::function<void()> act) : m_act(std::move(act)) {
+        widget.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, m_act);
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_act;
+};
 
 class WindowE2E : public ::testing::Test {
   protected:
@@ -48,7 +67,14 @@ class WindowE2E : public ::testing::Test {
         TShellPorts ports;
         ports.ShowMessage = [](const QString&, bool) {};
         program = std::make_unique<TProgram>(options, ports);
+        klv::test::ScaleForTests(program->Clock()); // before show() starts the timers
         program->Main().show(); // FormShow: scans COM ports and runs the discovery
+        // Only the reads the tests start: a tick of the module watch or of the
+        // read retry, due soon after the start, would read the module again
+        // when its first reply came late, and that second reply would undo
+        // the edits made after the first one.
+        C().Flags.WatchHoldOff = 1000;
+        program->Tim().StopRetryTimer();
     }
     void TearDown() override {
         if (program)
@@ -58,7 +84,7 @@ class WindowE2E : public ::testing::Test {
     TMain& Main() { return program->Main(); }
     TConfigurator& C() { return Main().Config(); }
     // Waits, pumping the real event loop, for a read to complete.
-    bool Identified(int ms = 6000) {
+    bool Identified(int ms = klv::test::kPatientMs) {
         C().Flags.ModuleIdentified = false;
         program->Waits().WaitForFlag(ms, C().Flags.ModuleIdentified);
         return C().Flags.ModuleIdentified;
@@ -117,7 +143,7 @@ TEST_F(WindowE2E, ComMacAndIpInTurn) {
     EXPECT_EQ(sim->netModule(0)->state().name, "Linie 4");
 
     auto& reset = program->Links().ResetDialog();
-    QTimer::singleShot(200, &reset, [&reset] { reset.btnClearClick(); });
+    WhenShown clearWhenShown(reset, [&reset] { reset.btnClearClick(); });
     Main().findChild<QAction*>(QStringLiteral("mnClear"))->trigger();
     EXPECT_EQ(sim->netModule(0)->state().name, "");
     EXPECT_EQ(sim->netModule(0)->state().variantKey, "AA0");

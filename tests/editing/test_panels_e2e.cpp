@@ -37,7 +37,7 @@ class PanelsE2E : public ::testing::Test {
     }
 
     // Waits for the read that an operation started to finish.
-    bool Identified(int ms = 4000) { return rig.Identified(ms); }
+    bool Identified(int ms = klv::test::kPatientMs) { return rig.Identified(ms); }
     QString Marker(int n) {
         return page.findChild<QLabel*>(QStringLiteral("lblChanged%1").arg(n))->text();
     }
@@ -99,8 +99,9 @@ TEST_F(PanelsE2E, WatchdogSetOnTheModuleReservesItsOutputsAfterTheRead) {
 
     AcceptAs dialog({30, 0x05, false});
     mnSetWDClick(c, dialog);
-    waits.DelayPumping(300);
-    EXPECT_EQ(module.state().watchdog, (TWatchdogSetting{30, 0x05, false}));
+    EXPECT_TRUE(klv::test::WaitUntil(waits, [&] {
+        return module.state().watchdog == TWatchdogSetting{30, 0x05, false};
+    }));
 
     c.Flags.ModuleIdentified = false;
     ReadModule(c);

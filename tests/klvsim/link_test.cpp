@@ -312,7 +312,7 @@ TEST(KlvsimUdp, LostDatagramsAndLatency) {
 
     sim.setDatagramLoss(2, 0.0, 1); // every second datagram is lost
     probe.send("Q\r", kLoopback, sim.ipPort());
-    const auto got = probe.quietFor(400);
+    const auto got = probe.collect(7); // the first, third, ... of the 13 replies
     EXPECT_EQ(got, (std::vector<std::string>{"ULKE-20\r", "NKLV Net 1\r", "Z1@@@@@@@A@@@A@@@@\r",
                                              "Z3@@@@@@@A@@@A@@@@\r", "Z5@@@@@@@A@@@A@@@@\r",
                                              "Z7@@@@@@@A@@@A@@@@\r", "S@@@A@@@@DLDK@@@@\r"}));

@@ -21,12 +21,13 @@
 #include <QTimer>
 
 #include "core/text.h"
+#include "files/ini_file.h"
+#include "files/sysfile.h"
 #include "protocol/wiring_view.h"
 #include "shell/captions.h"
-#include "files/ini_file.h"
 #include "shell/program.h"
-#include "files/sysfile.h"
 #include "support/recording_transport.h"
+#include "support/test_time.h"
 
 using namespace klv;
 
@@ -42,7 +43,9 @@ class MainWindowTest : public ::testing::Test {
         ports.ShowMessage = [this](const QString& text, bool) { m_messages.push_back(text); };
         if (!ports.ScanLinks)
             ports.ScanLinks = [](TMain&) {};
-        return std::make_unique<TProgram>(options, std::move(ports));
+        auto program = std::make_unique<TProgram>(options, std::move(ports));
+        test::ScaleForTests(program->Clock()); // before the first show starts the timers
+        return program;
     }
 
     QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -91,6 +94,9 @@ class MainWindowTest : public ::testing::Test {
         c.Flags.LinkOpen = true;
         c.Flags.ModuleIdentified = true;
         c.Link.LinkKind = lkSerial;
+        // The watch stays out of the way: on a module that has not answered
+        // its tick reads it again, which shows in the status bar.
+        c.Flags.WatchHoldOff = 1000;
         return c;
     }
 
@@ -402,12 +408,13 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     // Write the name: n + name, a wait of one second in the event loop, then N.
     wire.sent.clear();
     QTest::keyClicks(Find<QLineEdit>(w, "edModulCustomID"), QStringLiteral("Halle 7"));
-    // A close asked for during the wait is done when the sequence has ended.
-    QTimer::singleShot(100, &w, &QWidget::close);
+    // A close asked for during the wait (at its first pump) is done when the
+    // sequence has ended: queued, so it runs with the next posted events.
+    QTimer::singleShot(0, &w, &QWidget::close);
     Find<QPushButton>(w, "btnWriteName")->click();
     EXPECT_EQ(wire.Joined(), "nHalle 7\rN\r");
     EXPECT_FALSE(w.Closed());
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(w.Closed());
 }
 
@@ -419,15 +426,25 @@ TEST_F(MainWindowTest, ASequenceShowsItsStateWhileItWaits) {
     OnIdentifiedSerialModule(w, wire);
 
     // Looked at from inside the write's waits: the name goes first (one
-    // pacing step), then channel 0 is sent and waited for.
+    // pacing step), then channel 0 is sent and waited for. A zero timer
+    // started when a command has gone out (with its CR) fires at the first
+    // pump of the wait after it, when the window has rendered the state.
     bool busyDuringTheNameStep = false;
     std::string statusDuringChannelZero;
-    QTimer::singleShot(100, &w, [&] {
-        busyDuringTheNameStep = QApplication::overrideCursor() != nullptr &&
-                                QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    });
-    QTimer::singleShot(750, &w, [&] { statusDuringChannelZero = StatusPanel(w, 2).toStdString(); });
+    wire.onSent = [&] {
+        const auto& sent = wire.sent;
+        if (sent.size() < 2 || sent.back().bytes != "\r")
+            return;
+        QTimer::singleShot(0, &w, [&, command = sent[sent.size() - 2].bytes] {
+            if (command.starts_with("n"))
+                busyDuringTheNameStep = QApplication::overrideCursor() != nullptr &&
+                                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            else if (command.starts_with("z0"))
+                statusDuringChannelZero = StatusPanel(w, 2).toStdString();
+        });
+    };
     Find<QPushButton>(w, "btnWriteConfig")->click();
+    wire.onSent = {};
 
     EXPECT_TRUE(busyDuringTheNameStep);
     EXPECT_EQ(statusDuringChannelZero, "  Uebertrage Kanal 0 ...");

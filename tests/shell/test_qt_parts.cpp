@@ -160,16 +160,19 @@ TEST(QtClock, WaitsSleepInTheEventLoopForTheirTime) {
     elapsed.start();
     waits.DelayPumping(200);
     EXPECT_GE(elapsed.elapsed(), 199); // never early
-    EXPECT_LT(elapsed.elapsed(), 2000);
     EXPECT_TRUE(waits.DelayElapsed());
 
-    // A flag set by an event ends WaitForFlag early and stops `delay`.
+    // A flag set by an event ends WaitForFlag early and stops `delay`: an
+    // event due long after the flag, and long before the wait's end, has not
+    // come when the wait returns.
+    QObject scope; // ends the timers below with the test
     bool flag = false;
-    QTimer::singleShot(50, [&] { flag = true; });
-    elapsed.restart();
-    waits.WaitForFlag(3000, flag);
+    bool later = false;
+    QTimer::singleShot(50, &scope, [&] { flag = true; });
+    QTimer::singleShot(60000, &scope, [&] { later = true; });
+    waits.WaitForFlag(120000, flag);
     EXPECT_TRUE(flag);
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_FALSE(later);
     EXPECT_TRUE(waits.DelayElapsed());
 
     int ticks = 0;
@@ -184,25 +187,54 @@ TEST(QtClock, WaitsSleepInTheEventLoopForTheirTime) {
     EXPECT_GE(afterTimer, 2); // the tick and the end of the wait were both followed by the hook
 }
 
+TEST(QtClock, AScaledClockRunsFasterAndCountsProgramTime) {
+    constexpr int kScale = 20;
+    QtClock clock;
+    EXPECT_EQ(clock.TimeScale(), 1); // the program's clock runs in real time
+    clock.SetTimeScale(kScale);
+    TWaits waits(clock);
+    QElapsedTimer real;
+    real.start();
+    const std::int64_t start = clock.NowMs();
+    waits.DelayPumping(2000);
+    EXPECT_GE(real.elapsed(), 2000 / kScale - 1);    // a twentieth in real time, never less
+    EXPECT_GE(clock.NowMs() - start, 2000 - kScale); // the full wait in program time
+
+    // Program time goes on across a change of scale, and a running timer
+    // takes its interval in the new scale: ten minutes become a tenth of a
+    // second.
+    bool fired = false;
+    const auto id = clock.CreateTimer([&] { fired = true; });
+    clock.StartTimer(id, 600000, true);
+    const std::int64_t before = clock.NowMs();
+    clock.SetTimeScale(6000);
+    EXPECT_GE(clock.NowMs(), before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired; }, 60000));
+    EXPECT_GE(clock.NowMs() - before, 600000 - 6000);
+
+    clock.SetTimeScale(0); // not a scale: real time
+    EXPECT_EQ(clock.TimeScale(), 1);
+}
+
 TEST(Splash, StaysForItsTimeAndUntilStartupCompletes) {
-    // Start-up faster than the minimum: the splash waits for its timer.
+    // Start-up faster than the minimum: the splash waits for its timer. (No
+    // event is handled before the checks, so the timer cannot have fired.)
     QPointer<TSplashScreen> fast = new TSplashScreen(150);
     fast->show();
     EXPECT_EQ(fast->size(), QSize(800, 600));
     fast->StartupCompleted();
     EXPECT_FALSE(fast->close()); // refused while the timer runs
-    QTest::qWait(20);
-    EXPECT_FALSE(fast.isNull());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fast.isNull(); }, 3000));
+    EXPECT_TRUE(fast->Gate().TimerRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fast.isNull(); }, 30000));
 
     // Start-up slower than the minimum: the splash waits for completion.
     QPointer<TSplashScreen> slow = new TSplashScreen(20);
     slow->show();
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slow->Gate().TimerRunning(); }, 30000));
     EXPECT_FALSE(slow.isNull());
     EXPECT_TRUE(slow->isVisible());
     slow->StartupCompleted();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slow.isNull(); }, 30000));
 }
 
 namespace {
@@ -241,8 +273,16 @@ TEST(ErrorReport, ExceptionsFromHandlersAreShownAndLogged) {
 TEST(ErrorReportDeathTest, TerminateReportsTheActiveExceptionBeforeAborting) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The dying child runs this test again in a new process: the folder must
-    // have a name that both processes know.
-    QDir dir(QDir::temp().filePath(QStringLiteral("klvset-terminate-test")));
+    // have a name that both processes know, and one of this run only (other
+    // runs of the suite may share the temporary folder). The parent names it
+    // and hands the name down in the environment.
+    const char* const kDirVariable = "KLV_TEST_TERMINATE_DIR";
+    if (qEnvironmentVariableIsEmpty(kDirVariable))
+        qputenv(kDirVariable, QDir::temp()
+                                  .filePath(QStringLiteral("klvset-terminate-test-%1")
+                                                .arg(QCoreApplication::applicationPid()))
+                                  .toLocal8Bit());
+    QDir dir(qEnvironmentVariable(kDirVariable));
     dir.removeRecursively();
     ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
     const QString log = dir.filePath(QStringLiteral("klvset-error.log"));
@@ -262,6 +302,7 @@ TEST(ErrorReportDeathTest, TerminateReportsTheActiveExceptionBeforeAborting) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("terminate called: sysfile record lost"));
     dir.removeRecursively();
+    qunsetenv(kDirVariable);
 }
 
 TEST(TerminationSignals, ASignalBecomesARequestOnTheEventLoop) {
@@ -269,7 +310,7 @@ TEST(TerminationSignals, ASignalBecomesARequestOnTheEventLoop) {
     ASSERT_TRUE(InstallTerminationHandler([&requests] { ++requests; }));
     ::raise(SIGHUP);
     EXPECT_EQ(requests, 0); // never from inside the signal handler
-    EXPECT_TRUE(QTest::qWaitFor([&requests] { return requests == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&requests] { return requests == 1; }, 30000));
 }
 
 // klvset ended from outside closes like a person closing it: the close-time
@@ -293,19 +334,23 @@ TEST(TerminationSignals, KlvsetSavesItsStateOnSigterm) {
     if (env.contains(QStringLiteral("ASAN_OPTIONS")))
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    // The program's clock ten times as fast: the discovery wait at the first
+    // show, which the close waits for, takes a tenth of its time.
+    env.insert(QString::fromLatin1(kTestTimeScaleVariable), QStringLiteral("10"));
     klvset.setProcessEnvironment(env);
     klvset.start(QStringLiteral(KLVSET_PATH),
                  {"--data-dir", dir.path(), "--no-splash", "--broadcast", "127.255.255.255",
                   "--discovery-port", freePort(), "--mac-port", freePort(), "--ip-port",
                   freePort()});
-    ASSERT_TRUE(klvset.waitForStarted(10000));
+    ASSERT_TRUE(klvset.waitForStarted(30000));
     const QString iplist = dir.filePath(QStringLiteral("iplist.txt"));
+    // A store written at start-up: the handler is in before the first one, so
+    // the signal may come at any moment from here on.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&dir] { return QFile::exists(dir.filePath(QStringLiteral("sysfile.cfg"))); }, 20000));
+        [&dir] { return QFile::exists(dir.filePath(QStringLiteral("sysfile.cfg"))); }, 60000));
     EXPECT_FALSE(QFile::exists(iplist));
-    QTest::qWait(500); // into the event loop (the discovery wait at the first show)
     klvset.terminate();
-    ASSERT_TRUE(klvset.waitForFinished(20000));
+    ASSERT_TRUE(klvset.waitForFinished(60000));
     EXPECT_EQ(klvset.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(klvset.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(iplist));

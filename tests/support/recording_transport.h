@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct SentItem {
 class RecordingTransport final : public ITransportPort {
 public:
     std::vector<SentItem> sent;
+    // Called after each write was recorded, e.g. to look at the state from
+    // inside the wait that follows it.
+    std::function<void()> onSent;
 
     bool failSerial = false; // the port raises an error on every write
 
@@ -27,6 +31,7 @@ public:
         if (failSerial)
             return false;
         sent.push_back({SentItem::Route::Serial, std::string(bytes), {}, 0});
+        Recorded();
         return true;
     }
     bool failUdp = false; // every datagram fails to go out
@@ -35,13 +40,19 @@ public:
         if (failUdp)
             return false;
         sent.push_back({SentItem::Route::Broadcast, std::string(bytes), {}, port});
+        Recorded();
         return true;
     }
     bool UdpSend(std::string_view bytes, const std::string& address, std::uint16_t port) override {
         if (failUdp)
             return false;
         sent.push_back({SentItem::Route::Unicast, std::string(bytes), address, port});
+        Recorded();
         return true;
+    }
+    void Recorded() {
+        if (onSent)
+            onSent();
     }
     // Everything written, joined: the bytes a serial line would carry.
     std::string Joined() const {

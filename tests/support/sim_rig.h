@@ -2,18 +2,23 @@
 // Qt serial and UDP channels, the Qt clock, the UDP channel's routing and the
 // link selection. The module's pseudo-terminal is COM 3; everything network
 // stays on loopback with ports the system hands out, so tests run side by side.
+// The clock runs kTestTimeScale times as fast as real time, the simulator's
+// timings to match (support/test_time.h).
 #pragma once
 
 #include <QCoreApplication>
 #include <QUdpSocket>
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
+#include "protocol/link_selection.h"
+#include "protocol/sequences.h"
+#include "support/test_time.h"
 #include "tools/klvsim/simulator.h"
 
 namespace klv::test {
@@ -25,9 +30,28 @@ inline quint16 FreeUdpPort() {
     return s.localPort();
 }
 
-// Options for a simulator whose UDP ports the system picks.
+// klvsim's silence after X (restart), in program time. The configurator reads
+// again kWriteSettleMs (or kClearSettleMs) after sending X and expects an
+// answer, so the module must be back by then. The product module's 1500 ms
+// leave a quarter of that wait as a margin; this leaves three quarters, so
+// that the simulator reading X late (the machine busy) cannot make it miss
+// the re-read.
+inline constexpr int kSimRestartSilenceMs = 500;
+static_assert(kSimRestartSilenceMs < kWriteSettleMs && kSimRestartSilenceMs < kClearSettleMs);
+
+// klvsim's timings in real time for a configurator on the test clock. (The
+// 9600-baud pacing is not scaled: these tests leave it off.)
+inline void ScaleForTests(klvsim::SimOptions& o) {
+    o.engine.restartSilenceMs = RealMs(kSimRestartSilenceMs);
+    o.latencyMs = RealMs(o.latencyMs);
+    o.inputWalkMs = RealMs(o.inputWalkMs);
+}
+
+// Options for a simulator whose UDP ports the system picks, with its timings
+// scaled for a configurator on the test clock.
 inline klvsim::SimOptions SimWithFreePorts(bool serial, int netModules) {
     klvsim::SimOptions o;
+    ScaleForTests(o);
     o.serial = serial;
     o.netModules = netModules;
     o.discoveryPort = 0;
@@ -36,8 +60,20 @@ inline klvsim::SimOptions SimWithFreePorts(bool serial, int netModules) {
     return o;
 }
 
+// Pumps the clock until done() holds or ms of program time have passed; sleeps
+// in the event loop in between. Returns done().
+inline bool WaitUntil(TWaits& waits, const std::function<bool()>& done, int ms = kPatientMs) {
+    waits.StartDelay(ms);
+    while (!done() && !waits.DelayElapsed())
+        waits.Clock().PumpOnce();
+    waits.delayTimer(); // stops `delay` as an ended wait does
+    return done();
+}
+
 struct SimRig {
     static constexpr int kSimComPort = 3;
+
+    SimRig() { ScaleForTests(clock); }
 
     QtClock clock;
     TWaits waits{clock};
@@ -80,7 +116,7 @@ struct SimRig {
     }
 
     // Waits, pumping the real event loop, for the read an operation started.
-    bool Identified(int ms = 4000) {
+    bool Identified(int ms = kPatientMs) {
         waits.WaitForFlag(ms, c.Flags.ModuleIdentified);
         return c.Flags.ModuleIdentified;
     }
