@@ -188,6 +188,10 @@
         <translation>Keine Verbindung zum Modul</translation>
     </message>
     <message>
+        <source>Schliesst nach Ende des laufenden Vorgangs ...</source>
+        <translation>Schliesst nach Ende des laufenden Vorgangs ...</translation>
+    </message>
+    <message>
         <source>Hilfe-Datei nicht gefunden</source>
         <translation>Hilfe-Datei nicht gefunden</translation>
     </message>

@@ -188,6 +188,10 @@
         <translation>No connection to the module</translation>
     </message>
     <message>
+        <source>Schliesst nach Ende des laufenden Vorgangs ...</source>
+        <translation>Closing when the running operation has ended ...</translation>
+    </message>
+    <message>
         <source>Hilfe-Datei nicht gefunden</source>
         <translation>Help file not found</translation>
     </message>

@@ -48,6 +48,31 @@ void SetPort(TShellOptions& out, std::uint16_t& port, const std::string& value,
         out.Errors.push_back(source + ": not a port number 1..65535: \"" + value + "\"");
 }
 
+// The options of the window system layer (Qt's own, such as "-platform
+// offscreen"), which the application object takes out of the arguments:
+// the number of arguments they take up at i, 0 for any other argument.
+int WindowSystemOption(const std::vector<std::string>& args, std::size_t i) {
+    static const char* const withValue[] = {
+        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+        "-qwindowicon", "-qwindowtitle", "-session", "-style", "-stylesheet", "-display",
+        "-geometry", "-name", "-title", "-qmljsdebugger"};
+    static const char* const flags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
+                                        "-sync"};
+    const std::string& arg = args[i];
+    for (const char* f : flags)
+        if (arg == f)
+            return 1;
+    for (const char* o : withValue) {
+        const std::string name(o);
+        if (arg == name)
+            return i + 1 < args.size() ? 2 : 1;
+        if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+            arg[name.size()] == '=')
+            return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 bool HasDebugSwitch(const std::vector<std::string>& args) {
@@ -166,6 +191,8 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
             out.Help = true;
         } else if (arg == "--version") {
             out.Version = true;
+        } else if (const int taken = WindowSystemOption(args, i); taken > 0) {
+            i += static_cast<std::size_t>(taken - 1); // for the window system, not for us
         } else if (arg.size() > 1 && arg[0] == '-') {
             // A mistyped option (--brodcast) must not start the program with
             // the product's defaults, broadcasting into the wrong network.

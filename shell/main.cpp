@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "core/version.h"
 #include "shell/command_line.h"
 #include "shell/error_report.h"
 #include "shell/program.h"
@@ -72,25 +74,9 @@ void ScanComPortsOnly(klv::TProgram& program) {
 
 int main(int argc, char** argv) {
     klv::InstallTerminateHandler();
-    // Ended from outside: close as the person would, so nothing is lost. The
-    // handler goes in before anything is written (the program's construction
-    // writes the stores), so a signal never ends the program half-way; a
-    // request that comes before the main window exists waits for it.
-    std::function<void()> closeMainWindow;
-    bool endRequested = false;
-    klv::KlvApplication app(argc, argv);
-    klv::InstallTerminationHandler([&closeMainWindow, &endRequested] {
-        if (closeMainWindow)
-            closeMainWindow();
-        else
-            endRequested = true;
-    });
-    QCoreApplication::setApplicationName(QStringLiteral("klvset"));
-
-    std::vector<std::string> args;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        args.push_back(arguments[i].toStdString());
+    // The command line first, before the application object: --help and
+    // --version work without a display, and a refused option starts nothing.
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const klv::TShellOptions options = klv::ParseShellOptions(args, [](const char* name) {
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
@@ -101,12 +87,33 @@ int main(int argc, char** argv) {
         std::fputs(klv::ShellUsage().c_str(), stdout);
         return 0;
     }
+    if (options.Version) {
+        std::printf("klvset %s\n", klv::VersionText().c_str());
+        return 0;
+    }
     if (!options.Errors.empty()) {
         for (const auto& e : options.Errors)
             std::fprintf(stderr, "klvset: %s\n", e.c_str());
-        std::fputs(klv::ShellUsage().c_str(), stderr);
+        std::fputs("klvset: see klvset --help\n", stderr);
         return 2;
     }
+
+    // Ended from outside: the stores are written at once, then the window
+    // closes as the person would close it. The handler goes in before
+    // anything is written (the program's construction writes the stores), so
+    // a signal never ends the program half-way; a request that comes before
+    // the main window exists waits for it.
+    std::function<void()> endRequestedFromOutside;
+    bool endRequested = false;
+    klv::KlvApplication app(argc, argv);
+    klv::InstallTerminationHandler([&endRequestedFromOutside, &endRequested] {
+        if (endRequestedFromOutside)
+            endRequestedFromOutside();
+        else
+            endRequested = true;
+    });
+    QCoreApplication::setApplicationName(QStringLiteral("klvset"));
+
     const bool oneShot = options.BenchmarkStartup || !options.ScreenshotFile.empty();
 
     // The start-up benchmark shows the splash as a normal start does (its
@@ -143,7 +150,10 @@ int main(int argc, char** argv) {
     klv::TMain& mainWindow = program->Main();
     QObject::connect(&mainWindow, &klv::TMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    closeMainWindow = [&mainWindow] { mainWindow.close(); };
+    endRequestedFromOutside = [&mainWindow] {
+        mainWindow.SaveStoresNow();
+        mainWindow.close();
+    };
     mainWindow.show(); // the first display runs FormShow
     if (endRequested)
         mainWindow.close(); // asked for before the window was there

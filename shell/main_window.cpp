@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <utility>
 
 #include "core/module_attr.h"
@@ -306,6 +307,11 @@ void TMain::closeEvent(QCloseEvent* event) {
     if (m_handlerDepth > 0) {
         m_closePending = true;
         event->ignore();
+        // Say so: the window stays until the module has been written whole.
+        m_c.View.StatusPanels[2].Text =
+            "  " + m_c.T("Schliesst nach Ende des laufenden Vorgangs ...");
+        m_c.View.BusyCursor = true;
+        Render();
         return;
     }
     FormClose();
@@ -381,14 +387,19 @@ void TMain::FormShow() {
     ShowInitialState(m_c);
 }
 
-void TMain::FormClose() {
-    if (m_c.Flags.LinkOpen && m_s.Ports.CloseSerialPort)
-        m_s.Ports.CloseSerialPort();
-    m_s.Tim.StopRetryTimer();
-    // Stopping `delay` through its own handler also marks it elapsed, so no
-    // wait can be left waiting for a timer that will never fire.
-    m_s.Waits.delayTimer();
+void TMain::SaveStoresNow() {
+    std::vector<TStoreOutcome> outcomes;
+    SaveStores(outcomes);
+    // The window may be going with the display: the failures go to the
+    // terminal; the close that follows shows them again if it can.
+    if (!outcomes.empty()) {
+        const QString text =
+            StoreOutcomesMessage(m_s.Language, "Arbeits-Einstellungen nicht gespeichert", outcomes);
+        std::fprintf(stderr, "klvset: %s\n", text.toLocal8Bit().constData());
+    }
+}
 
+void TMain::SaveStores(std::vector<TStoreOutcome>& outcomes) {
     // The labels kept are what the wiring grid shows, defaults included: a
     // first close must not store blank labels over the defaults.
     std::array<std::string, kWireLabelCount> labels;
@@ -404,8 +415,20 @@ void TMain::FormClose() {
     // The COM port last opened with success during the run, else the one
     // read at start-up (0 when there was no COM port at first show).
     m_s.Working.Sys.LastComPort = m_c.LastComPort;
+    SaveWorkingState(m_s.Fs, m_s.Working, m_c.IpList, m_c.Model.Channels, labels, telegrams,
+                     outcomes);
+}
+
+void TMain::FormClose() {
+    if (m_c.Flags.LinkOpen && m_s.Ports.CloseSerialPort)
+        m_s.Ports.CloseSerialPort();
+    m_s.Tim.StopRetryTimer();
+    // Stopping `delay` through its own handler also marks it elapsed, so no
+    // wait can be left waiting for a timer that will never fire.
+    m_s.Waits.delayTimer();
+
     std::vector<TStoreOutcome> outcomes;
-    SaveWorkingState(m_s.Fs, m_s.Working, m_c.IpList, m_c.Model.Channels, labels, telegrams, outcomes);
+    SaveStores(outcomes);
     if (!outcomes.empty()) {
         const char* title = "Arbeits-Einstellungen nicht gespeichert";
         ShowMessage(StoreOutcomesMessage(m_s.Language, title, outcomes), true);

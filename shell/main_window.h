@@ -112,6 +112,10 @@ class TMain final : public QMainWindow {
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Asked to end from outside (a signal): the stores are written from the
+    // state at once, before the window begins to close, so they are safe
+    // even when the display goes away during the close.
+    void SaveStoresNow();
 
     // Language
     void SelectLanguage(const std::string& code);
@@ -145,6 +149,8 @@ class TMain final : public QMainWindow {
     void SwitchLanguage(std::int32_t langIndex);
     void SelectStartupLanguage();
     void ShowMessage(const QString& text, bool wait);
+    // The close's store writes: iplist.txt, sysfile.cfg, emsg.bin, settings.ini.
+    void SaveStores(std::vector<TStoreOutcome>& outcomes);
     void OpenMessageBox(const QString& text, bool wait);
     void ShowPendingMessages();
 

@@ -410,9 +410,18 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     QTest::keyClicks(Find<QLineEdit>(w, "edModulCustomID"), QStringLiteral("Halle 7"));
     // A close asked for during the wait (at its first pump) is done when the
     // sequence has ended: queued, so it runs with the next posted events.
-    QTimer::singleShot(0, &w, &QWidget::close);
+    // Meanwhile the window says that it waits, with the busy cursor.
+    QString statusWhileClosing;
+    bool busyWhileClosing = false;
+    QTimer::singleShot(0, &w, [&] {
+        w.close();
+        statusWhileClosing = StatusPanel(w, 2);
+        busyWhileClosing = QApplication::overrideCursor() != nullptr;
+    });
     Find<QPushButton>(w, "btnWriteName")->click();
     EXPECT_EQ(wire.Joined(), "nHalle 7\rN\r");
+    EXPECT_EQ(statusWhileClosing, QStringLiteral("  Schliesst nach Ende des laufenden Vorgangs ..."));
+    EXPECT_TRUE(busyWhileClosing);
     EXPECT_FALSE(w.Closed());
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(w.Closed());
