@@ -277,6 +277,16 @@ void RefreshChannelPanel(TChannelRec& rec, int n, TChannelPanelState& st, const 
     ApplyTimeRange(rec, TTimeSlot::T1, st);
     ApplyTimeRange(rec, TTimeSlot::T2, st);
     DescribeChannel(rec, n, st, tr);
+    // A time the function does not use shows the record's own value, not
+    // what an earlier record left in the field (a disconnect would leave
+    // "180 min" of the module that is gone).
+    for (const TTimeSlot slot : {TTimeSlot::T1, TTimeSlot::T2}) {
+        TTimeControlState& ctl = ControlOf(st, slot);
+        if (!ctl.Enabled && st.FuncIndex >= 0 && BaseOf(rec, slot) < kTimeBaseCount) {
+            ctl.UnitIndex = UnitIndexOf(BaseOf(rec, slot));
+            ctl.Shown = ShownNumber(rec, slot, ctl);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- editor

@@ -227,6 +227,14 @@ TEST_F(ChannelPanels, ReceivedTimesOutOfRangeAreShownAtTheBoundButKept) {
     EXPECT_EQ(c.View.Panels[3].lblChanged, "");
 }
 
+TEST_F(ChannelPanels, UnusedTimesShowTheRecordNotWhatWasThereBefore) {
+    Show(5, Rec(cfPulsePause, 0x01, 180, tbMin));
+    const auto& st = Show(5, Rec(cfNone, 0, 1, tbSec));
+    EXPECT_FALSE(st.T1.Enabled);
+    EXPECT_EQ(st.T1.Shown, 1);
+    EXPECT_EQ(st.T1.UnitIndex, tbSec);
+}
+
 TEST_F(ChannelPanels, SpinChangesWhilePanelRefreshIsBlockedReachNoRecord) {
     TConfigurator fresh;
     fresh.Model.Channels[0] = Rec(cfOnDelay, 1, 0, tbSec);
