@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 #include "core/version.h"
 #include "shell/command_line.h"
@@ -69,6 +70,28 @@ void ScanComPortsOnly(klv::TProgram& program) {
         if (links.Serial().ComPortExists(klv::ComPortName(n)))
             c.View.mnVCOM.push_back({"COM " + std::to_string(n), n, false});
 }
+
+// The window whose stores are written should the process end without
+// closing it: the window system's library ends the process at once when the
+// display goes away (a stopped X server), and no close would follow.
+klv::TMain* g_storesOwner = nullptr;
+
+void SaveStoresAtExit() {
+    if (klv::TMain* w = std::exchange(g_storesOwner, nullptr); w && !w->Closed())
+        w->SaveStoresNow();
+}
+
+// Lends the window to SaveStoresAtExit for as long as it lives.
+class TStoresAtExit {
+  public:
+    explicit TStoresAtExit(klv::TMain& w) {
+        g_storesOwner = &w;
+        std::atexit(SaveStoresAtExit);
+    }
+    ~TStoresAtExit() { g_storesOwner = nullptr; }
+    TStoresAtExit(const TStoresAtExit&) = delete;
+    TStoresAtExit& operator=(const TStoresAtExit&) = delete;
+};
 
 } // namespace
 
@@ -150,6 +173,7 @@ int main(int argc, char** argv) {
     klv::TMain& mainWindow = program->Main();
     QObject::connect(&mainWindow, &klv::TMain::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    const TStoresAtExit storesAtExit(mainWindow);
     endRequestedFromOutside = [&mainWindow] {
         mainWindow.SaveStoresNow();
         mainWindow.close();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -353,5 +354,55 @@ TEST(TerminationSignals, KlvsetSavesItsStateOnSigterm) {
     ASSERT_TRUE(klvset.waitForFinished(60000));
     EXPECT_EQ(klvset.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(klvset.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(iplist));
+}
+
+// Stopped together with its display (as `timeout` stops a whole process
+// group): the stores are written from the state before the window, which
+// may lose its display at any moment, begins to close.
+TEST(TerminationSignals, KlvsetSavesItsStateWhenItsDisplayGoesToo) {
+    const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfbProgram.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess xvfb;
+    // -displayfd 1: the server picks a free display and prints its number.
+    xvfb.start(xvfbProgram, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    ASSERT_TRUE(xvfb.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor([&xvfb] { return xvfb.canReadLine(); }, 30000));
+    const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine()).trimmed();
+
+    QTemporaryDir dir;
+    auto freePort = [] {
+        QUdpSocket s;
+        s.bind(QHostAddress::LocalHost, 0);
+        return QString::number(s.localPort());
+    };
+    QProcess klvset;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys())
+        if (key.startsWith(QStringLiteral("KLV_")))
+            env.remove(key);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    env.insert(QString::fromLatin1(kTestTimeScaleVariable), QStringLiteral("10"));
+    klvset.setProcessEnvironment(env);
+    klvset.start(QStringLiteral(KLVSET_PATH),
+                 {"--data-dir", dir.path(), "--no-splash", "--broadcast", "127.255.255.255",
+                  "--discovery-port", freePort(), "--mac-port", freePort(), "--ip-port",
+                  freePort()});
+    ASSERT_TRUE(klvset.waitForStarted(30000));
+    const QString iplist = dir.filePath(QStringLiteral("iplist.txt"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&dir] { return QFile::exists(dir.filePath(QStringLiteral("sysfile.cfg"))); }, 60000));
+    EXPECT_FALSE(QFile::exists(iplist));
+
+    // Both at once, the display first.
+    xvfb.terminate();
+    klvset.terminate();
+    ASSERT_TRUE(klvset.waitForFinished(60000));
+    xvfb.waitForFinished(30000);
     EXPECT_TRUE(QFile::exists(iplist));
 }
