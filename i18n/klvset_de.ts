@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>Aktualisiert bestehende Verbindungskanaele</source>
-        <translation>Aktualisiert bestehende Verbindungskanaele</translation>
+        <translation>Aktualisiert bestehende Verbindungskanäle</translation>
     </message>
     <message>
         <source>Modul</source>
@@ -89,7 +89,7 @@
     </message>
     <message>
         <source>Loeschen</source>
-        <translation>Loeschen</translation>
+        <translation>Löschen</translation>
     </message>
     <message>
         <source>WatchDog setzen</source>
@@ -165,11 +165,11 @@
     </message>
     <message>
         <source>Modul ueberschreiben</source>
-        <translation>Modul ueberschreiben</translation>
+        <translation>Modul überschreiben</translation>
     </message>
     <message>
         <source>Modulnamen ueberschreiben</source>
-        <translation>Modulnamen ueberschreiben</translation>
+        <translation>Modulnamen überschreiben</translation>
     </message>
     <message>
         <source>KLV Konfigurator</source>
@@ -189,7 +189,7 @@
     </message>
     <message>
         <source>Schliesst nach Ende des laufenden Vorgangs ...</source>
-        <translation>Schliesst nach Ende des laufenden Vorgangs ...</translation>
+        <translation>Schließt nach Ende des laufenden Vorgangs ...</translation>
     </message>
     <message>
         <source>Hilfe-Datei nicht gefunden</source>
@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>Arbeits-Einstellungen nicht vollstaendig gelesen</source>
-        <translation>Arbeits-Einstellungen nicht vollstaendig gelesen</translation>
+        <translation>Arbeits-Einstellungen nicht vollständig gelesen</translation>
     </message>
     <message>
         <source>Arbeits-Einstellungen nicht gespeichert</source>
@@ -205,7 +205,7 @@
     </message>
     <message>
         <source>%1 kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet Standardwerte</source>
-        <translation>%1 kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet Standardwerte</translation>
+        <translation>%1 kann nicht gelesen werden; bleibt unverändert, dieser Lauf verwendet Standardwerte</translation>
     </message>
     <message>
         <source>%1 kann nicht geschrieben werden</source>
@@ -213,11 +213,11 @@
     </message>
     <message>
         <source>%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt unveraendert</source>
-        <translation>%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt unveraendert</translation>
+        <translation>%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt unverändert</translation>
     </message>
     <message>
         <source>Liste loeschen</source>
-        <translation>Liste loeschen</translation>
+        <translation>Liste löschen</translation>
     </message>
     <message>
         <source>verbunden mit</source>
@@ -253,7 +253,7 @@
     </message>
     <message>
         <source>Watchdog Signal nach Zeitueberschreitung</source>
-        <translation>Watchdog Signal nach Zeitueberschreitung</translation>
+        <translation>Watchdog Signal nach Zeitüberschreitung</translation>
     </message>
     <message>
         <source>Suche Modul ..</source>
@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>Uebertrage Kanal</source>
-        <translation>Uebertrage Kanal</translation>
+        <translation>Übertrage Kanal</translation>
     </message>
     <message>
         <source>Firmware-Version nicht lesbar</source>
@@ -277,7 +277,7 @@
     </message>
     <message>
         <source>Einstellungen veraendert</source>
-        <translation>Einstellungen veraendert</translation>
+        <translation>Einstellungen verändert</translation>
     </message>
     <message>
         <source>Daten fehlerhaft</source>
@@ -285,7 +285,7 @@
     </message>
     <message>
         <source>MAC Adresse waehlen</source>
-        <translation>MAC Adresse waehlen</translation>
+        <translation>MAC-Adresse wählen</translation>
     </message>
     <message>
         <source>Modul nicht gefunden!</source>
@@ -293,7 +293,7 @@
     </message>
     <message>
         <source>Verbindung nicht moeglich!</source>
-        <translation>Verbindung nicht moeglich!</translation>
+        <translation>Verbindung nicht möglich!</translation>
     </message>
     <message>
         <source>gesteuert von Eingang</source>
@@ -305,7 +305,7 @@
     </message>
     <message>
         <source>Mausklick schaltet Negierung der Eingaenge ein oder aus</source>
-        <translation>Mausklick schaltet Negierung der Eingaenge ein oder aus</translation>
+        <translation>Mausklick schaltet Negierung der Eingänge ein oder aus</translation>
     </message>
     <message>
         <source>Puls</source>
@@ -321,7 +321,7 @@
     </message>
     <message>
         <source>Verzoegerung</source>
-        <translation>Verzoegerung</translation>
+        <translation>Verzögerung</translation>
     </message>
     <message>
         <source>Nachlauf</source>
@@ -345,11 +345,11 @@
     </message>
     <message>
         <source>Einschaltverzoegerung</source>
-        <translation>Einschaltverzoegerung</translation>
+        <translation>Einschaltverzögerung</translation>
     </message>
     <message>
         <source>Ausschaltverzoegerung</source>
-        <translation>Ausschaltverzoegerung</translation>
+        <translation>Ausschaltverzögerung</translation>
     </message>
     <message>
         <source>Takt (Puls/Pause)</source>
@@ -405,7 +405,7 @@
     </message>
     <message>
         <source>Ausgaenge Aus</source>
-        <translation>Ausgaenge Aus</translation>
+        <translation>Ausgänge Aus</translation>
     </message>
     <message>
         <source>Intervall</source>
@@ -413,7 +413,7 @@
     </message>
     <message>
         <source>Modul ueber IP im (W)LAN finden</source>
-        <translation>Modul ueber IP im (W)LAN finden</translation>
+        <translation>Modul über IP im (W)LAN finden</translation>
     </message>
     <message>
         <source>IP-Nummer</source>
@@ -437,11 +437,11 @@
     </message>
     <message>
         <source>Modul-IP aendern</source>
-        <translation>Modul-IP aendern</translation>
+        <translation>Modul-IP ändern</translation>
     </message>
     <message>
         <source>IP aendern</source>
-        <translation>IP aendern</translation>
+        <translation>IP ändern</translation>
     </message>
     <message>
         <source>IP senden</source>
@@ -453,7 +453,7 @@
     </message>
     <message>
         <source>Modul ueber MAC-Adresse finden</source>
-        <translation>Modul ueber MAC-Adresse finden</translation>
+        <translation>Modul über MAC-Adresse finden</translation>
     </message>
     <message>
         <source>unbekanntes Modul suchen</source>
@@ -465,7 +465,7 @@
     </message>
     <message>
         <source>MAC Adresse durch Klick uebernehmen ...</source>
-        <translation>MAC Adresse durch Klick uebernehmen ...</translation>
+        <translation>MAC-Adresse durch Klick übernehmen ...</translation>
     </message>
     <message>
         <source>Modul-Daten auslesen</source>
@@ -477,11 +477,11 @@
     </message>
     <message>
         <source>Anwender ueberschreiben</source>
-        <translation>Anwender ueberschreiben</translation>
+        <translation>Anwender überschreiben</translation>
     </message>
     <message>
         <source>Passwort ueberschreiben</source>
-        <translation>Passwort ueberschreiben</translation>
+        <translation>Passwort überschreiben</translation>
     </message>
     <message>
         <source>Clear Selected</source>
@@ -517,7 +517,7 @@
     </message>
     <message>
         <source>Doppelklick auf Zelle loescht den Zellen-Inhalt</source>
-        <translation>Doppelklick auf Zelle loescht den Zellen-Inhalt</translation>
+        <translation>Doppelklick auf Zelle löscht den Zellen-Inhalt</translation>
     </message>
     <message>
         <source>E</source>
@@ -525,7 +525,7 @@
     </message>
     <message>
         <source>Serienummer eintragen</source>
-        <translation>Serienummer eintragen</translation>
+        <translation>Seriennummer eintragen</translation>
     </message>
     <message>
         <source>Datei leeren</source>
@@ -569,11 +569,11 @@
     </message>
     <message>
         <source>Ueberwachung</source>
-        <translation>Ueberwachung</translation>
+        <translation>Überwachung</translation>
     </message>
     <message>
         <source>Kommunikationsueberwachung</source>
-        <translation>Kommunikationsueberwachung</translation>
+        <translation>Kommunikationsüberwachung</translation>
     </message>
     <message>
         <source>AUS</source>
@@ -581,7 +581,7 @@
     </message>
     <message>
         <source>Als "Ping" ausfuehren</source>
-        <translation>Als "Ping" ausfuehren</translation>
+        <translation>Als "Ping" ausführen</translation>
     </message>
     <message>
         <source>Ausgang 0..7 nach Ablauf setzen</source>
@@ -589,7 +589,7 @@
     </message>
     <message>
         <source>Uebernehmen</source>
-        <translation>Uebernehmen</translation>
+        <translation>Übernehmen</translation>
     </message>
     <message>
         <source>Verwerfen</source>
@@ -597,7 +597,7 @@
     </message>
     <message>
         <source>Ungueltige MAC-Adresse</source>
-        <translation>Ungueltige MAC-Adresse</translation>
+        <translation>Ungültige MAC-Adresse</translation>
     </message>
     <message>
         <source>Das Netzwerk-Werkzeug wurde nicht gefunden</source>
@@ -613,7 +613,7 @@
     </message>
     <message>
         <source>Urloeschen</source>
-        <translation>Urloeschen</translation>
+        <translation>Urlöschen</translation>
     </message>
     <message>
         <source>Port</source>
@@ -653,11 +653,11 @@
     </message>
     <message>
         <source>1|22.5mm Schmalgehaeuse</source>
-        <translation>1|22.5mm Schmalgehaeuse</translation>
+        <translation>1|22.5mm Schmalgehäuse</translation>
     </message>
     <message>
         <source>Modul Loeschen</source>
-        <translation>Modul Loeschen</translation>
+        <translation>Modul Löschen</translation>
     </message>
     <message>
         <source>Nur Key setzen</source>

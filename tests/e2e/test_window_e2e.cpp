@@ -167,7 +167,7 @@ TEST_F(WindowE2E, ChangeChannelTwoInItsPanelAndProgramTheModule) {
     ASSERT_NE(cbFunc2, nullptr);
     cbFunc2->setCurrentIndex(cfOffDelay);
     emit cbFunc2->activated(cfOffDelay);
-    EXPECT_EQ(marker->text(), QStringLiteral("Einstellungen veraendert"));
+    EXPECT_EQ(marker->text(), QStringLiteral("Einstellungen verändert"));
     EXPECT_TRUE(write->text().endsWith(QStringLiteral("?")));
     const TChannelRec edited = C().Model.Channels[2];
     ASSERT_EQ(edited.Func(), cfOffDelay);

@@ -233,7 +233,7 @@ TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
     for (const char* language : {"mnGerman", "mnEnglish"}) {
         w.findChild<QAction*>(QString::fromLatin1(language))->trigger();
         ASSERT_EQ(program.ChannelPanels().Panel(0)->cbFunc()->itemText(cfOnDelay),
-                  std::string_view(language) == "mnGerman" ? "Einschaltverzoegerung" : "On-delay");
+                  std::string_view(language) == "mnGerman" ? "Einschaltverzögerung" : "On-delay");
         for (const TChannelRec& rec : longest) {
             c.Model.Channels.fill(rec);
             w.Handle([&] {

@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderWritesTheDefaultsAndShowsGerman)
     EXPECT_EQ(Find<QLineEdit>(w, "edModulCustomID")->toolTip(),
               QStringLiteral("Modulbezeichner max. 20 Zeichen"));
     EXPECT_EQ(Find<QPushButton>(w, "btnWriteConfig")->text(),
-              QStringLiteral("Modul ueberschreiben"));
+              QStringLiteral("Modul überschreiben"));
     EXPECT_EQ(Find<QLabel>(w, "sbPanel0")->width(), 150);
     EXPECT_TRUE(Find<QLabel>(w, "sbPanel0")->font().bold());
     EXPECT_FALSE(Find<QLabel>(w, "sbPanel1")->font().bold());
@@ -224,13 +224,13 @@ TEST_F(MainWindowTest, StoreFailuresAreToldInTheUsersLanguage) {
     };
     const Case cases[] = {
         {"[Setup]\r\nlangndx=1\r\n",
-         QStringLiteral("Arbeits-Einstellungen nicht vollstaendig gelesen:"),
+         QStringLiteral("Arbeits-Einstellungen nicht vollständig gelesen:"),
          QStringLiteral("%1 kann nicht geschrieben werden: "),
-         QStringLiteral("%1 kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet "
+         QStringLiteral("%1 kann nicht gelesen werden; bleibt unverändert, dieser Lauf verwendet "
                         "Standardwerte"),
          QStringLiteral("Arbeits-Einstellungen nicht gespeichert:"),
          QStringLiteral("%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt "
-                        "unveraendert")},
+                        "unverändert")},
         {"[Setup]\r\nlangndx=2\r\n", QStringLiteral("Working settings not completely read:"),
          QStringLiteral("%1 cannot be written: "),
          QStringLiteral("%1 cannot be read; left unchanged, this run uses defaults"),
@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, LanguageSwitchAndBackKeepsEverySelection) {
     EXPECT_EQ(Find<QMenu>(w, "mnFile")->title(), QStringLiteral("Datei"));
     EXPECT_EQ(Tab(w, "tsMemo"), QStringLiteral("Beschreibung"));
     EXPECT_EQ(Find<QPushButton>(w, "btnWriteConfig")->text(),
-              QStringLiteral("Modul ueberschreiben ?"));
+              QStringLiteral("Modul überschreiben ?"));
     EXPECT_EQ(w.PageControl()->currentIndex(), 2);
     EXPECT_EQ(name->text(), QStringLiteral("Halle 7"));
     EXPECT_EQ(w.HelpFile(), QStringLiteral("klvset_de.chm"));
@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     });
     Find<QPushButton>(w, "btnWriteName")->click();
     EXPECT_EQ(wire.Joined(), "nHalle 7\rN\r");
-    EXPECT_EQ(statusWhileClosing, QStringLiteral("  Schliesst nach Ende des laufenden Vorgangs ..."));
+    EXPECT_EQ(statusWhileClosing, QStringLiteral("  Schließt nach Ende des laufenden Vorgangs ..."));
     EXPECT_TRUE(busyWhileClosing);
     EXPECT_FALSE(w.Closed());
     QCoreApplication::sendPostedEvents();
@@ -456,7 +456,7 @@ TEST_F(MainWindowTest, ASequenceShowsItsStateWhileItWaits) {
     wire.onSent = {};
 
     EXPECT_TRUE(busyDuringTheNameStep);
-    EXPECT_EQ(statusDuringChannelZero, "  Uebertrage Kanal 0 ...");
+    EXPECT_EQ(statusDuringChannelZero, "  Übertrage Kanal 0 ...");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

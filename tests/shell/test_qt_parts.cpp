@@ -18,6 +18,7 @@
 #include <QUdpSocket>
 
 #include <csignal>
+#include <map>
 
 #include <stdexcept>
 
@@ -144,9 +145,31 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
         EXPECT_FALSE(en.translate(kTranslationContext, id.c_str()).isEmpty())
             << "no English for " << id;
 
+    // German shows each text as a German writes it: the id spelled with
+    // umlauts and sharp s, a few typing errors of the ids set right.
     QtLanguage lang;
     ASSERT_TRUE(lang.SelectLanguage("de"));
-    EXPECT_EQ(lang.Translate("Einstellungen veraendert"), "Einstellungen veraendert");
+    EXPECT_EQ(lang.Translate("Einstellungen veraendert"), "Einstellungen verändert");
+    const std::map<std::string, std::string> respelled = {
+        {"MAC Adresse waehlen", "MAC-Adresse wählen"},
+        {"MAC Adresse durch Klick uebernehmen ...", "MAC-Adresse durch Klick übernehmen ..."},
+        {"Serienummer eintragen", "Seriennummer eintragen"},
+    };
+    auto transliterated = [](std::string text) {
+        static const std::pair<const char*, const char*> letters[] = {
+            {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"}, {"Ö", "Oe"}, {"Ü", "Ue"}, {"ß", "ss"}};
+        for (const auto& [letter, ascii] : letters)
+            for (std::size_t at; (at = text.find(letter)) != std::string::npos;)
+                text.replace(at, std::string_view(letter).size(), ascii);
+        return text;
+    };
+    for (const auto& id : ids) {
+        const std::string german = lang.Translate(id);
+        if (const auto r = respelled.find(id); r != respelled.end())
+            EXPECT_EQ(german, r->second);
+        else
+            EXPECT_EQ(transliterated(german), id) << "German text for " << id;
+    }
     ASSERT_TRUE(lang.SelectLanguage("en"));
     EXPECT_EQ(lang.Translate("Einstellungen veraendert"), "Settings changed");
     EXPECT_EQ(lang.Translate("kein Eintrag"), "kein Eintrag"); // a missing entry shows the id

@@ -23,7 +23,7 @@ struct TextCase {
 
 const TextCase kTextCases[] = {
     {{K::UnreadKept, "/data/sysfile.cfg", ""},
-     "/data/sysfile.cfg kann nicht gelesen werden; bleibt unveraendert, dieser Lauf verwendet "
+     "/data/sysfile.cfg kann nicht gelesen werden; bleibt unverändert, dieser Lauf verwendet "
      "Standardwerte",
      "/data/sysfile.cfg cannot be read; left unchanged, this run uses defaults"},
     {{K::WriteFailed, "/data/emsg.bin", "No space left on device"},
@@ -34,7 +34,7 @@ const TextCase kTextCases[] = {
      "/data/emsg.bin cannot be written"},
     {{K::NotSavedUnread, "/data/iplist.txt", ""},
      "/data/iplist.txt nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt "
-     "unveraendert",
+     "unverändert",
      "/data/iplist.txt not saved: the file could not be read and is left unchanged"},
     // A path is data: a placeholder or non-ASCII text in it is shown as it is.
     {{K::WriteFailed, "/daten/%2 Hall\xC3\xA9/settings.ini", "%1"},
