@@ -5,28 +5,14 @@
 #include <algorithm>
 
 namespace klv {
-namespace {
-
-std::string_view TrimLine(std::string_view s) {
-    constexpr std::string_view kBlanks = " \t\r";
-    const auto first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
-} // namespace
-
 KnownIpList ParseIpList(std::string_view text) {
     KnownIpList list;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t end = text.find('\n', pos);
-        const std::string_view line =
-            TrimLine(text.substr(pos, end == std::string_view::npos ? end : end - pos));
+        // Add drops the blanks around the line and skips an empty one.
+        list.Add(text.substr(pos, end == std::string_view::npos ? end : end - pos));
         pos = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty())
-            list.Add(line);
     }
     return list;
 }

@@ -32,12 +32,7 @@ void TNetLogTab::Render() {
     const TMainWindowState& v = m_c.View;
     if (m_cbEthList->isChecked() != v.cbEthList)
         m_cbEthList->setChecked(v.cbEthList);
-    if (v.lbEther.size() < m_shown) {
-        m_lbEther->clear();
-        m_shown = 0;
-    }
-    for (; m_shown < v.lbEther.size(); ++m_shown)
-        m_lbEther->addItem(QString::fromStdString(v.lbEther[m_shown]));
+    RenderGrowingList(m_lbEther, v.lbEther, m_shown);
 }
 
 } // namespace klv

@@ -25,13 +25,7 @@ void TServiceTab::btnServiceListClearClick() {
 }
 
 void TServiceTab::Render() {
-    const auto& lines = m_c.View.lbService;
-    if (lines.size() < m_linesShown) {
-        m_lbService->clear();
-        m_linesShown = 0;
-    }
-    for (; m_linesShown < lines.size(); ++m_linesShown)
-        m_lbService->addItem(QString::fromStdString(lines[m_linesShown]));
+    RenderGrowingList(m_lbService, m_c.View.lbService, m_linesShown);
 }
 
 } // namespace klv

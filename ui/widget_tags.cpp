@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -135,6 +136,16 @@ void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role) {
 
 QString DisplayText(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+void RenderGrowingList(QListWidget* list, const std::vector<std::string>& lines,
+                       std::size_t& shown) {
+    if (lines.size() < shown) {
+        list->clear();
+        shown = 0;
+    }
+    for (; shown < lines.size(); ++shown)
+        list->addItem(QString::fromStdString(lines[shown]));
 }
 
 void OnClick(QWidget* target, std::function<void()> onClick) {

@@ -8,12 +8,15 @@
 #include <QPalette>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/window_state.h"
 #include "ports/translator.h"
 
+class QListWidget;
 class QObject;
 class QTabWidget;
 class QWidget;
@@ -70,6 +73,12 @@ void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role);
 
 // A caption that carries a line break as CR shows it as a second line.
 QString DisplayText(const std::string& text);
+
+// A list that only grows until it is emptied (the service list, the network
+// log): adds the lines not shown yet, or starts anew when the state's list
+// became shorter. `shown` is the count the widget holds.
+void RenderGrowingList(QListWidget* list, const std::vector<std::string>& lines,
+                       std::size_t& shown);
 
 // Makes a plain widget report a left click released inside it.
 void OnClick(QWidget* target, std::function<void()> onClick);

@@ -339,45 +339,61 @@ TEST(TerminationSignals, ASignalBecomesARequestOnTheEventLoop) {
 
 // klvset ended from outside closes like a person closing it: the close-time
 // stores are written (iplist.txt is written at close only).
-TEST(TerminationSignals, KlvsetSavesItsStateOnSigterm) {
-    QTemporaryDir dir;
+namespace {
+
+// The environment and arguments of a klvset started by a test: no KLV_
+// settings of the caller, loopback only, the program's clock ten times as
+// fast (the discovery wait at the first show, which the close waits for,
+// takes a tenth of its time). In the sanitizer build the exit code must tell
+// how the close went, not what the system libraries keep at exit; the window
+// tests in this process check the program's own objects for leaks.
+QProcessEnvironment KlvsetEnvironment(const QString& platform) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys())
+        if (key.startsWith(QStringLiteral("KLV_")))
+            env.remove(key);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    env.insert(QString::fromLatin1(kTestTimeScaleVariable), QStringLiteral("10"));
+    return env;
+}
+
+QStringList KlvsetArguments(const QTemporaryDir& dir) {
     auto freePort = [] {
         QUdpSocket s;
         s.bind(QHostAddress::LocalHost, 0);
         return QString::number(s.localPort());
     };
-    QProcess klvset;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : env.keys())
-        if (key.startsWith(QStringLiteral("KLV_")))
-            env.remove(key);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // In the sanitizer build the exit code must tell how the close went, not
-    // what the system libraries keep at exit; the window tests in this
-    // process check the program's own objects for leaks.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    // The program's clock ten times as fast: the discovery wait at the first
-    // show, which the close waits for, takes a tenth of its time.
-    env.insert(QString::fromLatin1(kTestTimeScaleVariable), QStringLiteral("10"));
-    klvset.setProcessEnvironment(env);
-    klvset.start(QStringLiteral(KLVSET_PATH),
-                 {"--data-dir", dir.path(), "--no-splash", "--broadcast", "127.255.255.255",
-                  "--discovery-port", freePort(), "--mac-port", freePort(), "--ip-port",
-                  freePort()});
+    return {"--data-dir",       dir.path(), "--no-splash", "--broadcast", "127.255.255.255",
+            "--discovery-port", freePort(), "--mac-port",  freePort(),    "--ip-port",
+            freePort()};
+}
+
+// Starts klvset and waits for a store written at start-up: the signal
+// handler is in before the first one, so a signal may come from then on.
+void StartKlvset(QProcess& klvset, const QTemporaryDir& dir) {
+    klvset.start(QStringLiteral(KLVSET_PATH), KlvsetArguments(dir));
     ASSERT_TRUE(klvset.waitForStarted(30000));
-    const QString iplist = dir.filePath(QStringLiteral("iplist.txt"));
-    // A store written at start-up: the handler is in before the first one, so
-    // the signal may come at any moment from here on.
     ASSERT_TRUE(QTest::qWaitFor(
         [&dir] { return QFile::exists(dir.filePath(QStringLiteral("sysfile.cfg"))); }, 60000));
-    EXPECT_FALSE(QFile::exists(iplist));
+    // iplist.txt is written at close only.
+    ASSERT_FALSE(QFile::exists(dir.filePath(QStringLiteral("iplist.txt"))));
+}
+
+} // namespace
+
+TEST(TerminationSignals, KlvsetSavesItsStateOnSigterm) {
+    QTemporaryDir dir;
+    QProcess klvset;
+    klvset.setProcessEnvironment(KlvsetEnvironment(QStringLiteral("offscreen")));
+    StartKlvset(klvset, dir);
     klvset.terminate();
     ASSERT_TRUE(klvset.waitForFinished(60000));
     EXPECT_EQ(klvset.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(klvset.exitCode(), 0);
-    EXPECT_TRUE(QFile::exists(iplist));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("iplist.txt"))));
 }
 
 // Stopped together with its display (as `timeout` stops a whole process
@@ -395,37 +411,16 @@ TEST(TerminationSignals, KlvsetSavesItsStateWhenItsDisplayGoesToo) {
     const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine()).trimmed();
 
     QTemporaryDir dir;
-    auto freePort = [] {
-        QUdpSocket s;
-        s.bind(QHostAddress::LocalHost, 0);
-        return QString::number(s.localPort());
-    };
     QProcess klvset;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : env.keys())
-        if (key.startsWith(QStringLiteral("KLV_")))
-            env.remove(key);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = KlvsetEnvironment(QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), display);
-    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-    env.insert(QString::fromLatin1(kTestTimeScaleVariable), QStringLiteral("10"));
     klvset.setProcessEnvironment(env);
-    klvset.start(QStringLiteral(KLVSET_PATH),
-                 {"--data-dir", dir.path(), "--no-splash", "--broadcast", "127.255.255.255",
-                  "--discovery-port", freePort(), "--mac-port", freePort(), "--ip-port",
-                  freePort()});
-    ASSERT_TRUE(klvset.waitForStarted(30000));
-    const QString iplist = dir.filePath(QStringLiteral("iplist.txt"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&dir] { return QFile::exists(dir.filePath(QStringLiteral("sysfile.cfg"))); }, 60000));
-    EXPECT_FALSE(QFile::exists(iplist));
+    StartKlvset(klvset, dir);
 
     // Both at once, the display first.
     xvfb.terminate();
     klvset.terminate();
     ASSERT_TRUE(klvset.waitForFinished(60000));
     xvfb.waitForFinished(30000);
-    EXPECT_TRUE(QFile::exists(iplist));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("iplist.txt"))));
 }
