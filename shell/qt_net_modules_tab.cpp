@@ -47,9 +47,6 @@ TNetModulesTab::TNetModulesTab(TConfigurator& c, TLinkSelection& links, QWidget*
 
     m_gbChangeIP = Tagged(new QGroupBox, "gbChangeIP", "Modul-IP aendern");
     m_gbChangeIP->setEnabled(false);
-    auto* changeLayout = new QVBoxLayout(m_gbChangeIP);
-    m_gbIPCaption = Tagged(new QLabel, "gbIP");
-    changeLayout->addWidget(m_gbIPCaption);
     layout->addWidget(m_gbChangeIP);
 
     auto* tcp = Tagged(new QGroupBox, "gbTcpCon", "Modul ueber IP im (W)LAN finden");
@@ -142,7 +139,6 @@ void TNetModulesTab::Render() {
     m_lblMacCon->setText(QString::fromStdString(v.lblMacCon));
     m_cbUDPCon->setChecked(v.cbUDPCon);
     m_lblIFVersion->setText(QString::fromStdString(v.lblIFVersion));
-    m_gbIPCaption->setText(QString::fromStdString(v.gbIPCaption));
     if (m_gbChangeIP->isEnabled() != v.gbChangeIPEnabled)
         m_gbChangeIP->setEnabled(v.gbChangeIPEnabled);
 }
