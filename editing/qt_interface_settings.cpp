@@ -33,6 +33,8 @@ TInterfaceSettingsGroup::TInterfaceSettingsGroup(TConfigurator& c, QGroupBox* ho
     };
     m_shown.fill(-1);
 
+    // As wide as the fields need: the page's other groups take the rest.
+    host->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* outer = new QVBoxLayout(host);
     m_gbIP = Named(new QGroupBox, "gbIP");
     outer->addWidget(m_gbIP);
@@ -54,7 +56,7 @@ TInterfaceSettingsGroup::TInterfaceSettingsGroup(TConfigurator& c, QGroupBox* ho
             auto* field = Named(new QLineEdit, name.c_str());
             field->setMaxLength(3);
             field->setAlignment(Qt::AlignCenter);
-            field->setFixedWidth(44);
+            field->setFixedWidth(40);
             field->setValidator(new QIntValidator(0, 999, field));
             connect(field, &QLineEdit::textEdited, this, [this, f](const QString& text) {
                 const int value = text.toInt();
@@ -103,10 +105,11 @@ TInterfaceSettingsGroup::TInterfaceSettingsGroup(TConfigurator& c, QGroupBox* ho
     factory->setEnabled(false); // no state offers it
     buttons->addWidget(m_btnChangeIP, 0, 0);
     buttons->addWidget(m_btnSendIP, 0, 1);
-    buttons->addWidget(m_btnSendUser, 1, 0);
-    buttons->addWidget(m_btnSendPass, 1, 1);
-    buttons->addWidget(factory, 2, 0);
+    buttons->addWidget(m_btnSendUser, 1, 0, 1, 2);
+    buttons->addWidget(m_btnSendPass, 2, 0, 1, 2);
+    buttons->addWidget(factory, 3, 0, 1, 2);
     outer->addLayout(buttons);
+    outer->addStretch(1);
     connect(m_btnChangeIP, &QPushButton::clicked, this,
             [this] { Run([this] { m_settings->btnChangeIPClick(); }); });
     connect(m_btnSendIP, &QPushButton::clicked, this,

@@ -64,7 +64,7 @@ TTelegramTab::TTelegramTab(TConfigurator& c, TWaits& waits, QWidget* page, THand
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    layout->addWidget(title, 0, 0, 1, 2);
+    layout->addWidget(title, 0, 0, 1, 3);
 
     m_sgMessage = Named(new QTableWidget(kTelegramCount, kGridDataColumns), "sgMessage");
     m_sgMessage->setItemDelegate(new CellDelegate(m_sgMessage));
@@ -73,7 +73,7 @@ TTelegramTab::TTelegramTab(TConfigurator& c, TWaits& waits, QWidget* page, THand
                                  QAbstractItemView::SelectedClicked);
     m_sgMessage->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sgMessage->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_sgMessage->horizontalHeader()->setMinimumSectionSize(30);
+    m_sgMessage->horizontalHeader()->setMinimumSectionSize(24);
     m_sgMessage->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     for (int r = 0; r < kTelegramCount; ++r)
         for (int col = 0; col < kGridDataColumns; ++col) {
@@ -81,7 +81,7 @@ TTelegramTab::TTelegramTab(TConfigurator& c, TWaits& waits, QWidget* page, THand
             item->setTextAlignment(Qt::AlignCenter);
             m_sgMessage->setItem(r, col, item);
         }
-    layout->addWidget(m_sgMessage, 1, 0, 1, 2);
+    layout->addWidget(m_sgMessage, 1, 0, 1, 3);
     connect(m_sgMessage, &QTableWidget::cellChanged, this, [this](int row, int col) {
         if (m_rendering)
             return;
@@ -143,30 +143,31 @@ TTelegramTab::TTelegramTab(TConfigurator& c, TWaits& waits, QWidget* page, THand
             [this] { Run([this] { m_editor->ReadTelegrams(); }); });
 
     auto* am = Tagged(new QGroupBox, "gbAutoMsg", "Automatische Meldungen");
-    auto* amLayout = new QVBoxLayout(am);
+    auto* amLayout = new QGridLayout(am);
     m_rbAM = new QButtonGroup(this);
     for (int i = 0; i < kAutoMsgModeCount; ++i) {
         auto* rb = Tagged(new QRadioButton, kModeNames[i], kModeIds[i]);
         m_rbAM->addButton(rb, i);
-        amLayout->addWidget(rb);
+        amLayout->addWidget(rb, i, 0);
     }
     connect(m_rbAM, &QButtonGroup::idClicked, this,
             [this](int id) { Run([this, id] { m_editor->ChooseMode(id); }); });
-    amLayout->addWidget(Tagged(new QLabel, "lblAMIntervall", "Intervall"));
+    amLayout->addWidget(Tagged(new QLabel, "lblAMIntervall", "Intervall"), 0, 1);
     m_lbAMIntervall = Named(new QListWidget, "lbAMIntervall");
     for (std::string_view name : kAutoMsgIntervals)
         m_lbAMIntervall->addItem(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
-    amLayout->addWidget(m_lbAMIntervall, 1);
+    amLayout->addWidget(m_lbAMIntervall, 1, 1, 3, 1);
     connect(m_lbAMIntervall, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_rendering)
             Run([this, row] { m_editor->ChooseInterval(row); });
     });
     auto* amSend = Tagged(new QPushButton, "btnAMSend", "Modul");
-    amLayout->addWidget(amSend);
+    amLayout->addWidget(amSend, 4, 1);
     connect(amSend, &QPushButton::clicked, this,
             [this] { Run([this] { m_editor->btnAMSendClick(); }); });
-    layout->addWidget(am, 0, 2, 4, 1);
+    layout->addWidget(am, 2, 2, 2, 1);
     layout->setColumnStretch(0, 1);
+    layout->setRowStretch(1, 1);
 
     Retranslate();
     Render();
