@@ -109,8 +109,12 @@ void TTelegramEditor::SendTelegrams() {
     if (m_busy)
         return;
     SequenceScope scope(m_c, m_busy);
+    // The rows as they were when the user pressed the button: a read of the
+    // module during the waits empties the grid, and the telegrams still to
+    // go must not turn into empty ones that clear the module's.
+    const TGridCells cells = m_grid.Cells;
     for (int k = 0; k < kTelegramCount; ++k) {
-        const auto& row = m_grid.Cells[static_cast<std::size_t>(k)];
+        const auto& row = cells[static_cast<std::size_t>(k)];
         if (const auto error =
                 RowToTelegram(row, k, m_c.Model.Telegrams[static_cast<std::size_t>(k)])) {
             // Telegrams before this one are in the module already; this one

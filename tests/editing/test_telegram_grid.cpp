@@ -177,8 +177,9 @@ class TelegramTab : public ::testing::Test {
                 const auto& stored = m_t.module[static_cast<std::size_t>(s / 2)];
                 std::string data;
                 const int from = s % 2 == 0 ? 0 : kTelegramHalfSize;
-                const int to = s % 2 == 0 ? std::min(static_cast<int>(stored.size()), kTelegramHalfSize)
-                                          : static_cast<int>(stored.size());
+                const int to = s % 2 == 0
+                                   ? std::min(static_cast<int>(stored.size()), kTelegramHalfSize)
+                                   : static_cast<int>(stored.size());
                 for (int i = from; i < to; ++i)
                     data.push_back(stored[static_cast<std::size_t>(i)]);
                 const std::string reply = "T" + std::string(1, cmd[1]) + EncodeNibbles(data);
@@ -243,6 +244,14 @@ TEST_F(TelegramTab, SendTelegramsSendsTwoHalvesPerRowHalfASecondApart) {
     EXPECT_EQ(c.View.StatusPanels[2].Text, "");
     EXPECT_FALSE(c.View.BusyCursor);
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TelegramTab, SendKeepsTheRowsItStartedWithWhenAModuleReadEmptiesTheGrid) {
+    Type(6, {"A", "B"});
+    clock.Post(1200, [this] { editor.ClearTelegramGrid(); }); // a read of the module
+    editor.SendTelegrams();
+    EXPECT_EQ(Sent()[12], "t<" + EncodeNibbles("AB"));
+    EXPECT_EQ(editor.Grid().Cells[6][0].Text, "");
 }
 
 TEST_F(TelegramTab, SendStopsAtAMalformedCellAndSaysWhere) {
