@@ -402,6 +402,10 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     Find<QPushButton>(w, "btnServiceListClear")->click();
     EXPECT_EQ(list->count(), 0);
     EXPECT_TRUE(c.View.lbService.empty());
+    Find<QPushButton>(w, "btnSetDefaults")->click(); // the factory values, into the fields
+    EXPECT_EQ(Find<QLineEdit>(w, "edIP1")->text(), QStringLiteral("192"));
+    EXPECT_EQ(Find<QLineEdit>(w, "edTI4")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Find<QLineEdit>(w, "edtuser")->text(), QStringLiteral("tulpe"));
 
     // Write the name: n + name, a wait of one second in the event loop, then N.
     wire.sent.clear();

@@ -137,7 +137,25 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
                            "KLV-Hilfe",
                            "Homepage",
                            "Zum Shop ..",
-                           "Info .."})
+                           "Info ..",
+                           "Uebertrage Meldung",
+                           "Lese Meldung",
+                           "Modul antwortet nicht! Abbruch!",
+                           "Alle Telegramme loeschen?",
+                           "MB_Bestaetigung",
+                           "MB_Ja",
+                           "MB_Nein",
+                           "Keine gueltige Hexadezimalzahl in",
+                           "Spalte",
+                           "E",
+                           "Anzeige",
+                           "Dez",
+                           "Automatische Meldungen",
+                           "Alle Aus",
+                           "Daten-Telegramm",
+                           "Ausgaenge Aus",
+                           "Unzulaessige Kombination!",
+                           "Anfangswerte vorbesetzen"})
         ids.push_back(id);
     for (const auto& id : ids)
         EXPECT_FALSE(en.translate(kTranslationContext, id.c_str()).isEmpty())
