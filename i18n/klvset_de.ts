@@ -683,5 +683,61 @@
         <source>Eingang</source>
         <translation>Eingang</translation>
     </message>
+    <message>
+        <source>Uebertrage Meldung</source>
+        <translation>Übertrage Meldung</translation>
+    </message>
+    <message>
+        <source>Lese Meldung</source>
+        <translation>Lese Meldung</translation>
+    </message>
+    <message>
+        <source>Modul antwortet nicht! Abbruch!</source>
+        <translation>Modul antwortet nicht! Abbruch!</translation>
+    </message>
+    <message>
+        <source>Alle Telegramme loeschen?</source>
+        <translation>Alle Telegramme löschen?</translation>
+    </message>
+    <message>
+        <source>MB_Bestaetigung</source>
+        <translation>Bestätigung</translation>
+    </message>
+    <message>
+        <source>MB_Ja</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>MB_Nein</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Anzeige</source>
+        <translation>Anzeige</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>Ascii</source>
+        <translation>Ascii</translation>
+    </message>
+    <message>
+        <source>Dez</source>
+        <translation>Dez</translation>
+    </message>
+    <message>
+        <source>Keine gueltige Hexadezimalzahl in</source>
+        <translation>Keine gültige Hexadezimalzahl in</translation>
+    </message>
+    <message>
+        <source>Spalte</source>
+        <translation>Spalte</translation>
+    </message>
+    <message>
+        <source>Unzulaessige Kombination!</source>
+        <translation>Unzulässige Kombination!</translation>
+    </message>
 </context>
 </TS>

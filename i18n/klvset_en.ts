@@ -683,5 +683,61 @@
         <source>Eingang</source>
         <translation>Input</translation>
     </message>
+    <message>
+        <source>Uebertrage Meldung</source>
+        <translation>Sending message</translation>
+    </message>
+    <message>
+        <source>Lese Meldung</source>
+        <translation>Reading message</translation>
+    </message>
+    <message>
+        <source>Modul antwortet nicht! Abbruch!</source>
+        <translation>Module does not answer! Aborted!</translation>
+    </message>
+    <message>
+        <source>Alle Telegramme loeschen?</source>
+        <translation>Clear all telegrams?</translation>
+    </message>
+    <message>
+        <source>MB_Bestaetigung</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>MB_Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>MB_Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Anzeige</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>Ascii</source>
+        <translation>Ascii</translation>
+    </message>
+    <message>
+        <source>Dez</source>
+        <translation>Dec</translation>
+    </message>
+    <message>
+        <source>Keine gueltige Hexadezimalzahl in</source>
+        <translation>No valid hexadecimal number in</translation>
+    </message>
+    <message>
+        <source>Spalte</source>
+        <translation>column</translation>
+    </message>
+    <message>
+        <source>Unzulaessige Kombination!</source>
+        <translation>Invalid combination!</translation>
+    </message>
 </context>
 </TS>

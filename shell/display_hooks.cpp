@@ -1,6 +1,8 @@
 #include "shell/display_hooks.h"
 
 #include "editing/channel_panel.h"
+#include "editing/interface_settings.h"
+#include "editing/telegram_editor.h"
 #include "protocol/timers.h"
 
 namespace klv {
@@ -28,6 +30,18 @@ void TDisplayHooks::ResetChannelPanels(TConfigurator& c) {
 void TDisplayHooks::StopRetryTimer(TConfigurator&) {
     if (Timers)
         Timers->StopRetryTimer();
+}
+
+void TDisplayHooks::ClearTelegramGrid(TConfigurator&) {
+    if (Telegrams)
+        Telegrams->ClearTelegramGrid();
+}
+
+void TDisplayHooks::EnableInterfaceSettings(TConfigurator& c, bool enable) {
+    if (InterfaceSettings)
+        InterfaceSettings->EnableInterfaceSettings(enable);
+    else
+        IDisplayHooks::EnableInterfaceSettings(c, enable);
 }
 
 } // namespace klv

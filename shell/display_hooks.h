@@ -14,17 +14,23 @@
 namespace klv {
 
 class TChannelEditor;
+class TInterfaceSettings;
+class TTelegramEditor;
 class Ttim;
 
 class TDisplayHooks final : public IDisplayHooks {
   public:
-    TChannelEditor* ChannelPanels = nullptr; // the panels of the tab "Konfiguration"
-    Ttim* Timers = nullptr;                  // the retry timer
+    TChannelEditor* ChannelPanels = nullptr;         // the panels of the tab "Konfiguration"
+    Ttim* Timers = nullptr;                          // the retry timer
+    TTelegramEditor* Telegrams = nullptr;            // the grid of the tab "Messages"
+    TInterfaceSettings* InterfaceSettings = nullptr; // the group "Modul-IP aendern"
 
     void RefreshChannelPanel(TConfigurator& c, int channel) override;
     void ShowWatchdogState(TConfigurator& c) override;
     void ResetChannelPanels(TConfigurator& c) override;
     void StopRetryTimer(TConfigurator& c) override;
+    void ClearTelegramGrid(TConfigurator& c) override;
+    void EnableInterfaceSettings(TConfigurator& c, bool enable) override;
 };
 
 } // namespace klv

@@ -3,6 +3,8 @@
 #include <QPushButton>
 
 #include "editing/qt_channel_panels.h"
+#include "editing/qt_interface_settings.h"
+#include "editing/qt_telegram_tab.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/qt_link_menus.h"
 #include "shell/qt_net_log_tab.h"
@@ -20,7 +22,11 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     m_links = std::make_unique<TLinks>(*m_state, std::move(comPorts), m_main->Handler(),
                                        m_main.get());
     RegisterParts();
-    m_main->Handle([this] { m_main->FormCreate(); });
+    m_main->Handle([this] {
+        m_main->FormCreate();
+        // The table FormCreate loaded from the store, in the "Hex" view.
+        m_telegramTab->Editor().ShowTable();
+    });
 
     // A timer tick changes the state like any other event: render it.
     m_state->Clock.SetAfterTimer([this] { m_main->Render(); });
@@ -40,15 +46,26 @@ void TProgram::RegisterParts() {
     s.Hooks.ChannelPanels = &m_channelPanels->Editor();
     m_parts.Add(std::make_unique<TWatchdogUi>(c, w.btnWD, w.mnSetWD, handle, m_main.get()));
     m_parts.Add(std::make_unique<TLinkMenus>(s, *m_links, w, handle, m_main.get()));
-    m_parts.Add(std::make_unique<TNetModulesTab>(c, m_links->Links(), w.tsEther, handle));
+    auto& netTab =
+        m_parts.Add(std::make_unique<TNetModulesTab>(c, m_links->Links(), w.tsEther, handle));
+    s.Hooks.InterfaceSettings =
+        &m_parts.Add(std::make_unique<TInterfaceSettingsGroup>(c, netTab.ChangeIPHost(), handle))
+             .Settings();
     m_parts.Add(std::make_unique<TNetLogTab>(c, w.tsEthList, handle));
     m_parts.Add(std::make_unique<TServiceTab>(c, w.tsService, handle));
+    m_telegramTab = &m_parts.Add(std::make_unique<TTelegramTab>(c, s.Waits, w.tsENH, handle));
+    s.Hooks.Telegrams = &m_telegramTab->Editor();
+    if (!s.Ports.ReadTelegramGrid)
+        s.Ports.ReadTelegramGrid = [this] { return m_telegramTab->Editor().GridForClose(); };
 }
 
 TProgram::~TProgram() {
     m_state->Clock.SetAfterTimer({});
     m_state->Clock.SetBeforePump({});
     m_state->Hooks.ChannelPanels = nullptr;
+    m_state->Hooks.Telegrams = nullptr;
+    m_state->Hooks.InterfaceSettings = nullptr;
+    m_state->Ports.ReadTelegramGrid = nullptr;
     m_parts.Clear();
     m_links.reset();
     m_main.reset();

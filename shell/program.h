@@ -22,6 +22,7 @@
 namespace klv {
 
 class TChannelPanels;
+class TTelegramTab;
 
 class TProgram {
   public:
@@ -37,6 +38,7 @@ class TProgram {
     QtClock& Clock() { return m_state->Clock; }
     TLinks& Links() { return *m_links; }
     TChannelPanels& ChannelPanels() { return *m_channelPanels; }
+    TTelegramTab& TelegramTab() { return *m_telegramTab; }
     TWindowParts& Parts() { return m_parts; }
 
   private:
@@ -47,6 +49,7 @@ class TProgram {
     std::unique_ptr<TMain> m_main;
     std::unique_ptr<TLinks> m_links;
     TChannelPanels* m_channelPanels = nullptr;
+    TTelegramTab* m_telegramTab = nullptr;
 };
 
 } // namespace klv

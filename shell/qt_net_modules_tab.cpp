@@ -43,14 +43,13 @@ int AddressFieldValue(const std::string& text, int minimum, int maximum) {
 TNetModulesTab::TNetModulesTab(TConfigurator& c, TLinkSelection& links, QWidget* page,
                                THandleEvent handle)
     : m_c(c), m_links(links), m_handle(std::move(handle)) {
-    auto* layout = new QVBoxLayout(page);
-
+    // The interface settings on the left, the ways to find a module on the right.
+    auto* columns = new QHBoxLayout(page);
     m_gbChangeIP = Tagged(new QGroupBox, "gbChangeIP", "Modul-IP aendern");
     m_gbChangeIP->setEnabled(false);
-    auto* changeLayout = new QVBoxLayout(m_gbChangeIP);
-    m_gbIPCaption = Tagged(new QLabel, "gbIP");
-    changeLayout->addWidget(m_gbIPCaption);
-    layout->addWidget(m_gbChangeIP);
+    columns->addWidget(m_gbChangeIP);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout, 1);
 
     auto* tcp = Tagged(new QGroupBox, "gbTcpCon", "Modul ueber IP im (W)LAN finden");
     auto* tcpLayout = new QHBoxLayout(tcp);
@@ -142,7 +141,6 @@ void TNetModulesTab::Render() {
     m_lblMacCon->setText(QString::fromStdString(v.lblMacCon));
     m_cbUDPCon->setChecked(v.cbUDPCon);
     m_lblIFVersion->setText(QString::fromStdString(v.lblIFVersion));
-    m_gbIPCaption->setText(QString::fromStdString(v.gbIPCaption));
     if (m_gbChangeIP->isEnabled() != v.gbChangeIPEnabled)
         m_gbChangeIP->setEnabled(v.gbChangeIPEnabled);
 }

@@ -1,6 +1,7 @@
 // The tab "Netzwerk-Module", a window part: the IP link group (four address
 // fields, "Verbinden", the answered box), the MAC discovery list with its
-// buttons, the interface version, and the group "Modul-IP aendern".
+// buttons, the interface version, and the group "Modul-IP aendern", whose
+// content is a part of its own (editing/qt_interface_settings.h).
 #pragma once
 
 #include <QObject>
@@ -29,6 +30,8 @@ class TNetModulesTab final : public QObject, public TWindowPart {
     TNetModulesTab(TConfigurator& c, TLinkSelection& links, QWidget* page, THandleEvent handle);
 
     void Render() override;
+    // The group "Modul-IP aendern", the host of the interface-settings part.
+    QGroupBox* ChangeIPHost() const { return m_gbChangeIP; }
     // "Verbinden": the four fields corrected to their ranges, then the IP link.
     void btnUDPConClick();
 
@@ -41,7 +44,6 @@ class TNetModulesTab final : public QObject, public TWindowPart {
     QTreeWidget* m_lbMAC = nullptr;
     QLabel* m_lblMacCon = nullptr;
     QLabel* m_lblIFVersion = nullptr;
-    QLabel* m_gbIPCaption = nullptr;
     QGroupBox* m_gbChangeIP = nullptr;
     std::vector<std::string> m_shownMac;
 };

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "editing/interface_settings.h"
 #include "ui/widget_tags.h"
 
 namespace klv {
@@ -18,6 +19,11 @@ TServiceTab::TServiceTab(TConfigurator& c, QWidget* page, THandleEvent handle)
     layout->addWidget(clear, 0, Qt::AlignLeft);
     connect(clear, &QPushButton::clicked, this,
             [this] { m_handle([this] { btnServiceListClearClick(); }); });
+    // Fills the interface-settings fields with the factory values; sends nothing.
+    auto* defaults = Tagged(new QPushButton, "btnSetDefaults", "Anfangswerte vorbesetzen");
+    layout->addWidget(defaults, 0, Qt::AlignLeft);
+    connect(defaults, &QPushButton::clicked, this,
+            [this] { m_handle([this] { PresetInterfaceDefaults(m_c); }); });
 }
 
 void TServiceTab::btnServiceListClearClick() {

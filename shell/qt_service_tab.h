@@ -1,5 +1,6 @@
 // The tab "Service", a window part: the service list lbService, which only
-// grows until it is cleared, and its button "Liste loeschen". The tab is shown
+// grows until it is cleared, its button "Liste loeschen", and the preset of
+// the interface settings "Anfangswerte vorbesetzen". The tab is shown
 // only with the command-line switch "debug".
 #pragma once
 

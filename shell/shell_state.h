@@ -44,8 +44,9 @@ struct TShellPorts {
     // At close: column 1 of the wiring label grid as 8-bit text. Without a
     // reader, the grid's state in the window state is taken.
     std::function<std::array<std::string, kWireLabelCount>()> ReadWireLabelGrid;
-    // At close: the telegram grid taken into a table. Until the telegram tab
-    // exists, the table held in the model.
+    // At close: the telegram grid taken into a table. The program points it
+    // at the telegram tab unless a test set its own; without one, the table
+    // held in the model.
     std::function<TTelegramTable()> ReadTelegramGrid;
 };
 

@@ -109,6 +109,10 @@ QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role)
         return QColor(0x00, 0x00, 0xFF);
     case TColor::InfoBk:
         return QColor(0xFF, 0xFF, 0xE1);
+    case TColor::Yellow:
+        return QColor(0xFF, 0xFF, 0x00);
+    case TColor::Grey:
+        return QColor(0x80, 0x80, 0x80);
     case TColor::Default:
         break;
     }

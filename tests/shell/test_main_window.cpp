@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "core/text.h"
+#include "editing/qt_telegram_tab.h"
 #include "files/ini_file.h"
 #include "files/sysfile.h"
 #include "protocol/wiring_view.h"
@@ -317,6 +318,8 @@ TEST_F(MainWindowTest, CloseAndRestartRestoresTheWorkingState) {
         m.Channels[0] = TChannelRec{{cfOnDelay, 0x01, 15, tb100ms, 0, tbSec, amTelegram, 255}};
         m.Telegrams[7].TelegramCount = 3;
         m.Telegrams[7].TelegramData[2] = 0x5A;
+        // The close stores what the telegram grid shows.
+        program->TelegramTab().Editor().ShowTable();
         w.Ports().ReadWireLabelGrid = [] {
             std::array<std::string, kWireLabelCount> labels;
             labels[0] = "Pumpe Nordhalle Kessel 2"; // 24 characters
@@ -343,6 +346,7 @@ TEST_F(MainWindowTest, CloseAndRestartRestoresTheWorkingState) {
     EXPECT_TRUE(m.UseUserLabels);
     EXPECT_EQ(m.Telegrams[7].TelegramCount, 3);
     EXPECT_EQ(m.Telegrams[7].TelegramData[2], 0x5A);
+    EXPECT_EQ(program->TelegramTab().Editor().Grid().Cells[7][2].Text, "$5A"); // shown in Hex
     EXPECT_TRUE(w.Config().IpList.Contains("127.0.0.7"));
 }
 
@@ -404,6 +408,10 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     Find<QPushButton>(w, "btnServiceListClear")->click();
     EXPECT_EQ(list->count(), 0);
     EXPECT_TRUE(c.View.lbService.empty());
+    Find<QPushButton>(w, "btnSetDefaults")->click(); // the factory values, into the fields
+    EXPECT_EQ(Find<QLineEdit>(w, "edIP1")->text(), QStringLiteral("192"));
+    EXPECT_EQ(Find<QLineEdit>(w, "edTI4")->text(), QStringLiteral("2"));
+    EXPECT_EQ(Find<QLineEdit>(w, "edtuser")->text(), QStringLiteral("tulpe"));
 
     // Write the name: n + name, a wait of one second in the event loop, then N.
     wire.sent.clear();

@@ -139,7 +139,25 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
                            "KLV-Hilfe",
                            "Homepage",
                            "Zum Shop ..",
-                           "Info .."})
+                           "Info ..",
+                           "Uebertrage Meldung",
+                           "Lese Meldung",
+                           "Modul antwortet nicht! Abbruch!",
+                           "Alle Telegramme loeschen?",
+                           "MB_Bestaetigung",
+                           "MB_Ja",
+                           "MB_Nein",
+                           "Keine gueltige Hexadezimalzahl in",
+                           "Spalte",
+                           "E",
+                           "Anzeige",
+                           "Dez",
+                           "Automatische Meldungen",
+                           "Alle Aus",
+                           "Daten-Telegramm",
+                           "Ausgaenge Aus",
+                           "Unzulaessige Kombination!",
+                           "Anfangswerte vorbesetzen"})
         ids.push_back(id);
     for (const auto& id : ids)
         EXPECT_FALSE(en.translate(kTranslationContext, id.c_str()).isEmpty())
@@ -154,6 +172,10 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
         {"MAC Adresse waehlen", "MAC-Adresse wählen"},
         {"MAC Adresse durch Klick uebernehmen ...", "MAC-Adresse durch Klick übernehmen ..."},
         {"Serienummer eintragen", "Seriennummer eintragen"},
+        // Ids of the message box buttons, not German text themselves.
+        {"MB_Bestaetigung", "Bestätigung"},
+        {"MB_Ja", "Ja"},
+        {"MB_Nein", "Nein"},
     };
     auto transliterated = [](std::string text) {
         static const std::pair<const char*, const char*> letters[] = {

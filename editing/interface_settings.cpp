@@ -1,0 +1,183 @@
+#include "editing/interface_settings.h"
+
+#include <cstdio>
+
+#include "core/text.h"
+#include "protocol/messages.h"
+
+namespace klv {
+
+namespace {
+
+constexpr int kPartsPerAddress = 4;
+
+// Per address, the ranges of its four parts.
+constexpr std::array<std::array<TFieldRange, 4>, 4> kRanges{{
+    {{{0, 254}, {0, 254}, {0, 254}, {1, 254}}}, // IP address
+    {{{0, 255}, {0, 255}, {0, 255}, {0, 255}}}, // net mask
+    {{{1, 254}, {0, 254}, {0, 254}, {1, 254}}}, // gateway
+    {{{0, 254}, {0, 254}, {0, 254}, {1, 254}}}, // RTU target IP
+}};
+
+std::array<int, 4>& Group(TEthernetSettings& eth, int g) {
+    switch (g) {
+    case 0:
+        return eth.Ip;
+    case 1:
+        return eth.NetMask;
+    case 2:
+        return eth.Gateway;
+    default:
+        return eth.TargetIp;
+    }
+}
+
+std::string AddressText(const std::array<int, 4>& a) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+    return buf;
+}
+
+bool ValidField(int field) {
+    return field >= 0 && field < kInterfaceFieldCount;
+}
+
+} // namespace
+
+TFieldRange InterfaceFieldRange(int field) {
+    if (!ValidField(field))
+        return {0, 0};
+    return kRanges[static_cast<std::size_t>(field / kPartsPerAddress)]
+                  [static_cast<std::size_t>(field % kPartsPerAddress)];
+}
+
+int& InterfaceField(TEthernetSettings& eth, int field) {
+    return Group(eth, field / kPartsPerAddress)[static_cast<std::size_t>(field % kPartsPerAddress)];
+}
+
+int InterfaceField(const TEthernetSettings& eth, int field) {
+    TEthernetSettings copy = eth;
+    return InterfaceField(copy, field);
+}
+
+int InterfaceFieldValue(std::string_view text, int field) {
+    const TFieldRange r = InterfaceFieldRange(field);
+    if (text.empty() || text.size() > 3)
+        return r.Minimum;
+    int v = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return r.Minimum;
+        v = v * 10 + (ch - '0');
+    }
+    return v < r.Minimum || v > r.Maximum ? r.Minimum : v;
+}
+
+TColor TInterfaceSettingsView::FieldColor() const {
+    if (!EverUnlocked)
+        return TColor::InfoBk;
+    return FieldsLocked ? TColor::Grey : TColor::Yellow;
+}
+
+void TInterfaceSettings::LockInterfaceFields(bool locked) {
+    m_view.FieldsLocked = locked;
+    if (!locked)
+        m_view.EverUnlocked = true;
+}
+
+void TInterfaceSettings::EnableInterfaceSettings(bool enable) {
+    m_c.View.gbChangeIPEnabled = enable;
+    m_c.View.btnChangeIPEnabled = enable;
+    if (enable)
+        return;
+    m_view.gbIPEnabled = false;
+    m_view.CaptionsEnabled = false;
+    m_view.cbDHCPEnabled = false;
+    m_view.btnSendIPEnabled = false;
+    LockInterfaceFields(true);
+}
+
+void TInterfaceSettings::btnChangeIPClick() {
+    if (!m_c.View.btnChangeIPEnabled)
+        return;
+    m_view.gbIPEnabled = true;
+    m_view.CaptionsEnabled = true;
+    m_view.cbDHCPEnabled = true;
+    LockInterfaceFields(false);
+}
+
+void TInterfaceSettings::cbDHCPChange(bool on) {
+    if (!m_view.cbDHCPEnabled)
+        return;
+    m_c.Model.Ethernet.Dhcp = on;
+    LockInterfaceFields(on);
+    m_view.btnSendIPEnabled = true;
+}
+
+void TInterfaceSettings::edIPChange(int field, int value) {
+    if (!ValidField(field) || m_view.FieldsLocked)
+        return;
+    InterfaceField(m_c.Model.Ethernet, field) = value;
+    if (m_c.View.btnChangeIPEnabled)
+        m_view.btnSendIPEnabled = true;
+}
+
+void TInterfaceSettings::edIPInvalidEntry(int field, std::string_view text) {
+    if (!ValidField(field) || m_view.FieldsLocked)
+        return;
+    InterfaceField(m_c.Model.Ethernet, field) = InterfaceFieldValue(text, field);
+}
+
+void TInterfaceSettings::SendOverMac(std::string_view command) {
+    // Without a MAC prefix the broadcast would reach every interface module.
+    if (m_c.Link.MacPrefix.size() != kMacPrefixLength)
+        return;
+    TLinkState mac = m_c.Link;
+    mac.LinkKind = lkMac;
+    SendCommand(mac, m_c.Net, *m_c.Transport, command);
+}
+
+void TInterfaceSettings::btnSendIPClick() {
+    if (!m_view.btnSendIPEnabled)
+        return;
+    TEthernetSettings eth = m_c.Model.Ethernet;
+    // A value still outside its range goes out as the field's minimum, as
+    // the field itself would show it.
+    for (int f = 0; f < kInterfaceFieldCount; ++f) {
+        int& v = InterfaceField(eth, f);
+        const TFieldRange r = InterfaceFieldRange(f);
+        if (v < r.Minimum || v > r.Maximum)
+            v = r.Minimum;
+    }
+    m_c.Model.Ethernet = eth;
+    if (AddressText(eth.TargetIp) == AddressText(eth.Ip)) {
+        if (ShowMessage)
+            ShowMessage(m_c.T("Unzulaessige Kombination!"));
+        return;
+    }
+    SendOverMac(CmdInterfaceSettings(eth));
+}
+
+void TInterfaceSettings::btnSendUserClick() {
+    if (m_view.FieldsLocked || m_c.View.edtuser.empty())
+        return;
+    SendOverMac(CmdUser(Utf8ToLatin1(m_c.View.edtuser)));
+}
+
+void TInterfaceSettings::btnSendPassClick() {
+    if (m_view.FieldsLocked || m_c.View.edtpass.empty())
+        return;
+    SendOverMac(CmdPassword(Utf8ToLatin1(m_c.View.edtpass)));
+}
+
+void PresetInterfaceDefaults(TConfigurator& c) {
+    auto& eth = c.Model.Ethernet;
+    eth.Ip = {192, 168, 0, 1};
+    eth.NetMask = {255, 255, 255, 0};
+    eth.Gateway = {192, 168, 0, 1};
+    eth.TargetIp = {192, 168, 0, 2};
+    c.View.edtuser = "tulpe";
+    c.View.edtpass = "tulpe";
+}
+
+} // namespace klv
