@@ -101,11 +101,15 @@ TTelegramTab::TTelegramTab(TConfigurator& c, TWaits& waits, QWidget* page, THand
     });
 
     auto* hints = new QVBoxLayout;
-    hints->addWidget(Tagged(new QLabel, "lblSgHHex", "Hexadezimal: $-Zeichen voranstellen ($0A)"));
-    hints->addWidget(Tagged(new QLabel, "lblSgHDec",
-                            "Dezimal: Bei weniger als 3 Zeichen eine 0 voranstellen (010)"));
-    hints->addWidget(
-        Tagged(new QLabel, "lblSgHDC", "Doppelklick auf Zelle loescht den Zellen-Inhalt"));
+    for (QLabel* hint :
+         {Tagged(new QLabel, "lblSgHHex", "Hexadezimal: $-Zeichen voranstellen ($0A)"),
+          Tagged(new QLabel, "lblSgHDec",
+                 "Dezimal: Bei weniger als 3 Zeichen eine 0 voranstellen (010)"),
+          Tagged(new QLabel, "lblSgHDC", "Doppelklick auf Zelle loescht den Zellen-Inhalt")}) {
+        // A long hint takes a second line rather than being cut.
+        hint->setWordWrap(true);
+        hints->addWidget(hint);
+    }
     layout->addLayout(hints, 2, 0);
 
     auto* viewBox = Tagged(new QGroupBox, "rgSgView", "Anzeige");

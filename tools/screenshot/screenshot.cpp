@@ -5,10 +5,15 @@
 // sent, and the network settings are pinned to the loopback broadcast address
 // and to free loopback ports, so nothing could leave 127.0.0.0/8 anyway.
 //
-//   klv_screenshot OUT.png [en]     (en: switched to English first)
+//   klv_screenshot OUT.png [en] [TAB]
+//       en: switched to English first; TAB: the page to show by its component
+//       name (tsChannel, the default; tsWire, tsEther, tsENH, ...), with the
+//       module's telegrams read first for tsENH and the network tabs shown.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -31,9 +36,16 @@ std::string FreeLoopbackPort() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool english = argc == 3 && std::string(argv[2]) == "en";
-    if (argc != 2 && !english) {
-        std::fprintf(stderr, "usage: klv_screenshot OUT.png [en]\n");
+    bool english = false;
+    QString tab = QStringLiteral("tsChannel");
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "en")
+            english = true;
+        else
+            tab = QString::fromLocal8Bit(argv[i]);
+    }
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: klv_screenshot OUT.png [en] [TAB]\n");
         return 2;
     }
     klvsim::SimOptions o;
@@ -81,6 +93,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the module did not answer\n");
         return 1;
     }
+    auto* page = program.Main().PageControl()->findChild<QWidget*>(tab);
+    if (!page) {
+        std::fprintf(stderr, "no page %s\n", qPrintable(tab));
+        return 2;
+    }
+    c.View.tsEtherVisible = c.View.tsEthListVisible = true;
+    program.Main().Render();
+    if (tab == QStringLiteral("tsENH"))
+        if (auto* read = page->findChild<QPushButton*>(QStringLiteral("btnSgReceive")))
+            read->click();
+    program.Main().PageControl()->setCurrentWidget(page);
+    c.View.ActiveTab = program.Main().PageControl()->currentIndex();
     program.Waits().DelayPumping(300);
     program.Main().Render();
     const bool ok = program.Main().grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
