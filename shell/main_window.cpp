@@ -219,7 +219,7 @@ void TMain::BuildBottomPanel(QWidget* bottom) {
     // Wide enough for a whole name of the longest length in a wide letter,
     // plus the frame and the text margins.
     m_edModulCustomID->setMinimumWidth(
-        m_edModulCustomID->fontMetrics().horizontalAdvance(QString(kNameFieldMaxLength, 'X')) +
+        m_edModulCustomID->fontMetrics().horizontalAdvance(QString(kNameFieldMaxLength, 'M')) +
         2 * m_edModulCustomID->fontMetrics().averageCharWidth() + 8);
     TagHint(m_edModulCustomID, "Modulbezeichner max. 20 Zeichen");
     connect(m_edModulCustomID, &QLineEdit::textEdited, this,

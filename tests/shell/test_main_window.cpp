@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -491,4 +492,34 @@ TEST_F(MainWindowTest, LinkMenusFollowTheStateAndReportClicks) {
     EXPECT_EQ(chosen, std::vector<int>{4});
     w.close();
     EXPECT_EQ(SysFile().LastComPort, 4);
+}
+
+// A whole name of the longest length is visible in the name field, and the
+// buttons beside it show their captions in full, in both languages.
+TEST_F(MainWindowTest, NameFieldShowsTwentyCharactersAndButtonsTheirCaptions) {
+    auto program = Start();
+    TMain& w = program->Main();
+    w.show();
+    QApplication::processEvents();
+    for (const char* language : {"mnGerman", "mnEnglish"}) {
+        SCOPED_TRACE(language);
+        Find<QAction>(w, language)->trigger();
+        QApplication::processEvents();
+        auto* name = Find<QLineEdit>(w, "edModulCustomID");
+        for (const QString& text : {QStringLiteral("Hallenkran Nord 4 MW"),
+                                    QString(20, QLatin1Char('M'))}) {
+            name->setText(text);
+            ASSERT_EQ(name->text().size(), 20);
+            // The text area: the field less its frame and text margins.
+            const int room = name->width() - 2 * name->style()->pixelMetric(
+                                                     QStyle::PM_DefaultFrameWidth, nullptr, name) -
+                             4;
+            EXPECT_LE(name->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
+        }
+        for (const char* button : {"btnWriteName", "btnWriteConfig"}) {
+            auto* b = Find<QPushButton>(w, button);
+            EXPECT_GE(b->width(), b->sizeHint().width()) << button;
+        }
+    }
+    w.close();
 }
