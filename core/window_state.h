@@ -12,7 +12,7 @@
 
 namespace klv {
 
-enum class TColor : std::uint8_t { Default, Green, Red, Blue, InfoBk };
+enum class TColor : std::uint8_t { Default, Green, Red, Blue, InfoBk, Navy };
 
 struct TStatusPanel {
     std::string Text;

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "editing/qt_channel_panels.h"
+#include "loader/qt_loader_dialog.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/qt_link_menus.h"
 #include "shell/qt_net_log_tab.h"
@@ -43,6 +44,10 @@ void TProgram::RegisterParts() {
     m_parts.Add(std::make_unique<TNetModulesTab>(c, m_links->Links(), w.tsEther, handle));
     m_parts.Add(std::make_unique<TNetLogTab>(c, w.tsEthList, handle));
     m_parts.Add(std::make_unique<TServiceTab>(c, w.tsService, handle));
+    m_parts.Add(std::make_unique<TFirmwareUpdateUi>(
+        c, s.Waits, m_links->Serial(), m_links->Net(), s.Fs,
+        [&s] { return TLoaderFolders{s.Working.Folders.ProgramDir, s.Working.Folders.FirmwareDir}; },
+        w.ModulProgDL, handle, m_main.get()));
 }
 
 TProgram::~TProgram() {

@@ -108,6 +108,8 @@ QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role)
         return QColor(0x00, 0x00, 0xFF);
     case TColor::InfoBk:
         return QColor(0xFF, 0xFF, 0xE1);
+    case TColor::Navy:
+        return QColor(0x00, 0x00, 0x80);
     case TColor::Default:
         break;
     }
