@@ -18,8 +18,8 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     // The channels after the timers: they open nothing until FormShow scans.
     ComPortMap comPorts = ScanComPortDevices();
     comPorts.AddUserEntries(options.ComMap); // checked when the options were read
-    m_links = std::make_unique<TLinks>(*m_state, std::move(comPorts), m_main->Handler(),
-                                       m_main.get());
+    m_links =
+        std::make_unique<TLinks>(*m_state, std::move(comPorts), m_main->Handler(), m_main.get());
     RegisterParts();
     m_main->Handle([this] { m_main->FormCreate(); });
 
@@ -46,7 +46,10 @@ void TProgram::RegisterParts() {
     m_parts.Add(std::make_unique<TServiceTab>(c, w.tsService, handle));
     m_parts.Add(std::make_unique<TFirmwareUpdateUi>(
         c, s.Waits, m_links->Serial(), m_links->Net(), s.Fs,
-        [&s] { return TLoaderFolders{s.Working.Folders.ProgramDir, s.Working.Folders.FirmwareDir}; },
+        [state = m_state.get()] {
+            const TProgramFolders& f = state->Working.Folders;
+            return TLoaderFolders{f.ProgramDir, f.FirmwareDir};
+        },
         w.ModulProgDL, handle, m_main.get()));
 }
 
