@@ -68,7 +68,8 @@ class ILoaderSerialPort {
     // reason, when any step of opening fails; nothing is left open then.
     virtual bool Open(const std::string& portName, std::string& error) = 0;
     virtual void Close() = 0;
-    // Drops what waits to be sent and what was received but not yet handed on.
+    // Drops what was received but not yet handed on, and what a write that
+    // timed out left waiting to be sent.
     virtual bool Purge() = 0;
     virtual bool Write(std::string_view bytes) = 0;
 };

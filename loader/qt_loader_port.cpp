@@ -1,5 +1,6 @@
 #include "loader/qt_loader_port.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -23,6 +24,8 @@ constexpr unsigned char kXoff = 0x13;
 // A write may take 20 ms per byte and 1000 ms more before it gives up.
 constexpr int kWriteMsPerByte = 20;
 constexpr int kWriteExtraMs = 1000;
+// How long to sleep between looks at the output queue while it drains.
+constexpr useconds_t kDrainSliceUs = 500;
 
 std::string SystemReason(const char* step) {
     return std::string(step) + ": " + std::strerror(errno);
@@ -100,7 +103,16 @@ void QtLoaderSerialPort::Close() {
 }
 
 bool QtLoaderSerialPort::Purge() {
-    return m_fd >= 0 && ::tcflush(m_fd, TCIOFLUSH) == 0;
+    if (m_fd < 0)
+        return false;
+    // Writes wait until their bytes have left, so what is still queued for
+    // output is the rest of a write that timed out: only then is there
+    // output to drop. On a pseudo-terminal the output queue is the peer's
+    // unread input, which an output purge would destroy although it was sent
+    // (the restart command, purged right before the first search byte).
+    int queued = 0;
+    const bool stuck = ::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0;
+    return ::tcflush(m_fd, stuck ? TCIOFLUSH : TCIFLUSH) == 0;
 }
 
 bool QtLoaderSerialPort::Write(std::string_view bytes) {
@@ -126,7 +138,18 @@ bool QtLoaderSerialPort::Write(std::string_view bytes) {
         ::poll(&p, 1, slice);
         budgetMs -= slice;
     }
-    return true;
+    // A write is complete when the bytes have left the output queue, as a
+    // synchronous write with a total timeout would be.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            return true;
+        if (waited.elapsed() >= budgetMs)
+            return false;
+        ::usleep(kDrainSliceUs);
+    }
 }
 
 void QtLoaderSerialPort::onReadable() {
