@@ -12,7 +12,7 @@
 
 namespace klv {
 
-enum class TColor : std::uint8_t { Default, Green, Red, Blue, InfoBk, Yellow, Grey };
+enum class TColor : std::uint8_t { Default, Green, Red, Blue, InfoBk, Yellow, Grey, Navy };
 
 struct TStatusPanel {
     std::string Text;

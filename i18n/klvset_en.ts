@@ -739,5 +739,73 @@
         <source>Unzulaessige Kombination!</source>
         <translation>Invalid combination!</translation>
     </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>Searching for bootloader.</source>
+        <translation>Searching for bootloader.</translation>
+    </message>
+    <message>
+        <source>Writing, please wait !</source>
+        <translation>Writing, please wait !</translation>
+    </message>
+    <message>
+        <source>All OK !</source>
+        <translation>All OK !</translation>
+    </message>
+    <message>
+        <source>Wrong writing !</source>
+        <translation>Wrong writing !</translation>
+    </message>
+    <message>
+        <source>Cancel of writing !</source>
+        <translation>Cancel of writing !</translation>
+    </message>
+    <message>
+        <source>Cancel of searching for bootloader.</source>
+        <translation>Cancel of searching for bootloader.</translation>
+    </message>
+    <message>
+        <source>Download nicht moeglich!</source>
+        <translation>Download not possible!</translation>
+    </message>
+    <message>
+        <source>No valid hex file specified !</source>
+        <translation>No valid hex file specified !</translation>
+    </message>
+    <message>
+        <source>File read error !</source>
+        <translation>File read error !</translation>
+    </message>
+    <message>
+        <source>Empty Line !</source>
+        <translation>Empty Line !</translation>
+    </message>
+    <message>
+        <source>Missing colon !</source>
+        <translation>Missing colon !</translation>
+    </message>
+    <message>
+        <source>Timeout!</source>
+        <translation>Timeout!</translation>
+    </message>
+    <message>
+        <source>Line too long for the boot loader ! Line:</source>
+        <translation>Line too long for the boot loader ! Line:</translation>
+    </message>
 </context>
 </TS>

@@ -43,6 +43,8 @@ class QtSerialChannel : public QObject, public ISerialPort {
     // or when the transmit queue is full.
     bool Write(std::string_view bytes);
     bool IsOpen() const { return m_port.isOpen(); }
+    // COM numbers and their devices (the firmware loader opens them itself).
+    const ComPortMap& Map() const { return m_map; }
 
     // Each complete reply line.
     std::function<void(std::string_view)> OnLine;

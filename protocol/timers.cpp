@@ -64,7 +64,9 @@ void Ttim::monitorTimer() {
         m_clock.StopTimer(m_monitor);
         return;
     }
-    if (m_c.View.btnMonitorDown)
+    // While the firmware loader owns the link a poll would reach the boot
+    // loader as a line and spoil the download.
+    if (m_c.View.btnMonitorDown && !m_c.Flags.LoaderActive)
         m_c.Send(CmdPoll());
 }
 

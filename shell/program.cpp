@@ -5,6 +5,7 @@
 #include "editing/qt_channel_panels.h"
 #include "editing/qt_interface_settings.h"
 #include "editing/qt_telegram_tab.h"
+#include "loader/qt_loader_dialog.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/qt_link_menus.h"
 #include "shell/qt_net_log_tab.h"
@@ -19,8 +20,8 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     // The channels after the timers: they open nothing until FormShow scans.
     ComPortMap comPorts = ScanComPortDevices();
     comPorts.AddUserEntries(options.ComMap); // checked when the options were read
-    m_links = std::make_unique<TLinks>(*m_state, std::move(comPorts), m_main->Handler(),
-                                       m_main.get());
+    m_links =
+        std::make_unique<TLinks>(*m_state, std::move(comPorts), m_main->Handler(), m_main.get());
     RegisterParts();
     m_main->Handle([this] {
         m_main->FormCreate();
@@ -57,6 +58,13 @@ void TProgram::RegisterParts() {
     s.Hooks.Telegrams = &m_telegramTab->Editor();
     if (!s.Ports.ReadTelegramGrid)
         s.Ports.ReadTelegramGrid = [this] { return m_telegramTab->Editor().GridForClose(); };
+    m_parts.Add(std::make_unique<TFirmwareUpdateUi>(
+        c, s.Waits, m_links->Serial(), m_links->Net(), s.Fs,
+        [state = m_state.get()] {
+            const TProgramFolders& f = state->Working.Folders;
+            return TLoaderFolders{f.ProgramDir, f.FirmwareDir};
+        },
+        w.ModulProgDL, handle, m_main.get()));
 }
 
 TProgram::~TProgram() {

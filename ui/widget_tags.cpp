@@ -113,6 +113,8 @@ QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role)
         return QColor(0xFF, 0xFF, 0x00);
     case TColor::Grey:
         return QColor(0x80, 0x80, 0x80);
+    case TColor::Navy:
+        return QColor(0x00, 0x00, 0x80);
     case TColor::Default:
         break;
     }

@@ -186,3 +186,15 @@ TEST_F(Watch, MonitorPollsOnTheWiringTabAndStopsElsewhere) {
     c.View.ActiveTab = kWireTabIndex;
     EXPECT_EQ(SentDuring(2000, 5000), ""); // has to be started again
 }
+
+TEST_F(Watch, MonitorKeepsQuietWhileTheLoaderOwnsTheLink) {
+    tim.StopRetryTimer();
+    c.Flags.WatchHoldOff = 100;
+    c.View.ActiveTab = kWireTabIndex;
+    c.View.btnMonitorDown = true;
+    tim.StartMonitor();
+    c.Flags.LoaderActive = true;
+    EXPECT_EQ(SentDuring(0, 1500), "");
+    c.Flags.LoaderActive = false;
+    EXPECT_EQ(SentDuring(1500, 2500), "O\rO\r");
+}

@@ -1,0 +1,125 @@
+// The window's "Firmware Update" against klvsim over a pseudo-terminal: the
+// menu entry opens the dialog, "Search" takes a HEX file, "Update" loads it,
+// the dialog shows "All OK !" and closes itself; the serial channel is open
+// again afterwards.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "loader/qt_loader_dialog.h"
+#include "shell/program.h"
+#include "support/loader_rig.h"
+#include "tools/klvsim/simulator.h"
+
+using namespace klv;
+
+namespace {
+
+class LoaderWindowE2E : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 0));
+        QString error;
+        ASSERT_TRUE(sim->start(&error)) << error.toStdString();
+        const std::vector<std::string> args{"--data-dir",
+                                            dir.path().toStdString(),
+                                            "--broadcast",
+                                            "127.255.255.255",
+                                            "--discovery-port",
+                                            std::to_string(klv::test::FreeUdpPort()),
+                                            "--mac-port",
+                                            std::to_string(klv::test::FreeUdpPort()),
+                                            "--ip-port",
+                                            std::to_string(klv::test::FreeUdpPort()),
+                                            "--com",
+                                            "3=" + sim->serialPath().toStdString()};
+        TShellOptions options = ParseShellOptions(args, nullptr);
+        ASSERT_TRUE(options.Errors.empty());
+        TShellPorts ports;
+        ports.ShowMessage = [](const QString&, bool) {};
+        ports.ScanLinks = [](TMain&) {};
+        program = std::make_unique<TProgram>(options, ports);
+        program->Main().show();
+    }
+    void TearDown() override {
+        if (program)
+            program->Main().close();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<klvsim::Simulator> sim;
+    std::unique_ptr<TProgram> program;
+};
+
+TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
+    TMain& main = program->Main();
+    TConfigurator& c = main.Config();
+    if (GetParam())
+        main.findChild<QAction*>(QStringLiteral("mnEnglish"))->trigger();
+    main.Handle([&] { program->Links().Links().OpenSerialLink(3); });
+    program->Waits().WaitForFlag(5000, c.Flags.ModuleIdentified);
+    ASSERT_TRUE(c.Flags.ModuleIdentified);
+
+    const QString hexPath = dir.filePath("firmware/klv.hex");
+    QtFileSystem fs;
+    fs.WriteAtomic(hexPath.toStdString(), klv::test::MakeHexFile(2048));
+
+    auto* dialog = main.findChild<TDLoader*>(QStringLiteral("TDLoader"));
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::string> messages;
+    dialog->OnMessage = [&](const std::string& m) { messages.push_back(m); };
+    dialog->OnChooseFile = [&](const std::string& folder, const std::string&) {
+        EXPECT_EQ(folder, dir.filePath("firmware").toStdString());
+        return std::optional<std::string>(hexPath.toStdString());
+    };
+    QString seenInfo;
+    bool seenLoaderActive = false;
+    // The serial channel is handed over first; the clicks wait for the dialog.
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible())
+            return;
+        shown.stop();
+        seenLoaderActive = c.Flags.LoaderActive;
+        dialog->findChild<QPushButton*>(QStringLiteral("btnFileSearch"))->click();
+        // "All OK !" is shown during the pause before the dialog closes.
+        auto* watch = new QTimer(dialog);
+        QObject::connect(watch, &QTimer::timeout, dialog, [&, watch] {
+            auto* info = dialog->findChild<QLabel*>(QStringLiteral("lblInfo"));
+            if (info->text() == QStringLiteral("All OK !")) {
+                seenInfo = info->text();
+                watch->stop();
+                const QByteArray shots = qgetenv("KLV_LOADER_SHOT_DIR");
+                if (!shots.isEmpty())
+                    dialog->grab().save(QString::fromLocal8Bit(shots) +
+                                        (GetParam() ? "/loader_en.png" : "/loader_de.png"));
+            }
+        });
+        watch->start(50);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
+    });
+    shown.start(50);
+    main.findChild<QAction*>(QStringLiteral("ModulProgDL"))->trigger();
+
+    EXPECT_TRUE(seenLoaderActive);
+    EXPECT_EQ(seenInfo, QStringLiteral("All OK !"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(c.Flags.LoaderActive);
+    EXPECT_TRUE(c.Flags.LinkOpen);
+    EXPECT_EQ(sim->serialModule()->loaderStats().dataBytes, 2048u);
+    // The chosen file is kept for the next time.
+    const auto ini = fs.ReadAll(dir.filePath("settings.ini").toStdString());
+    ASSERT_TRUE(ini.has_value());
+    EXPECT_NE(ini->find("klv.hex"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LoaderWindowE2E, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "English" : "German"; });
+
+} // namespace
