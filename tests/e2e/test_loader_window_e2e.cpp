@@ -44,7 +44,12 @@ class LoaderWindowE2E : public ::testing::TestWithParam<bool> {
         ports.ShowMessage = [](const QString&, bool) {};
         ports.ScanLinks = [](TMain&) {};
         program = std::make_unique<TProgram>(options, ports);
+        klv::test::ScaleForTests(program->Clock()); // before show() starts the timers
         program->Main().show();
+        // Only the reads the test starts (see WindowE2E): no watch tick or
+        // read retry in between on the scaled clock.
+        program->Main().Config().Flags.WatchHoldOff = 1000;
+        program->Tim().StopRetryTimer();
     }
     void TearDown() override {
         if (program)
@@ -62,7 +67,7 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
     if (GetParam())
         main.findChild<QAction*>(QStringLiteral("mnEnglish"))->trigger();
     main.Handle([&] { program->Links().Links().OpenSerialLink(3); });
-    program->Waits().WaitForFlag(5000, c.Flags.ModuleIdentified);
+    program->Waits().WaitForFlag(klv::test::kPatientMs, c.Flags.ModuleIdentified);
     ASSERT_TRUE(c.Flags.ModuleIdentified);
 
     const QString hexPath = dir.filePath("firmware/klv.hex");
