@@ -10,7 +10,9 @@ std::string ComPortShortName(std::string_view deviceName) {
     return deviceName.size() > 4 ? std::string(deviceName.substr(4)) : std::string();
 }
 
-std::string ComPortName(int n) { return "\\\\.\\COM" + std::to_string(n); }
+std::string ComPortName(int n) {
+    return "\\\\.\\COM" + std::to_string(n);
+}
 
 std::string MacTextToPrefix(std::string_view macText) {
     std::string out;

@@ -86,7 +86,9 @@ void TModuleConfig::ResetToDefaults() {
     Identity.InterfaceKind = 0;
 }
 
-void TModuleConfig::NormaliseChannel(int i) { NormaliseChannelRec(Channels[i & 7], i & 7); }
+void TModuleConfig::NormaliseChannel(int i) {
+    NormaliseChannelRec(Channels[i & 7], i & 7);
+}
 
 void TModuleConfig::SetChannelRecord(int i, const TChannelRec& rec) {
     i &= 7;
@@ -107,7 +109,9 @@ std::uint8_t TimeToByte(int base, int editorValue) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
-int ByteToTime(int base, std::uint8_t value) { return base == tb100ms ? value * 100 : value; }
+int ByteToTime(int base, std::uint8_t value) {
+    return base == tb100ms ? value * 100 : value;
+}
 
 Bytes EncodeNibbles(std::string_view bytes) {
     Bytes out;
@@ -121,7 +125,8 @@ Bytes EncodeNibbles(std::string_view bytes) {
 }
 
 Bytes EncodeNibbles(const TChannelRec& rec) {
-    return EncodeNibbles(std::string_view(reinterpret_cast<const char*>(rec.b.data()), rec.b.size()));
+    return EncodeNibbles(
+        std::string_view(reinterpret_cast<const char*>(rec.b.data()), rec.b.size()));
 }
 
 std::uint8_t DecodeNibblePair(char c1, char c2) {

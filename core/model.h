@@ -87,7 +87,7 @@ TChannelRec DefaultChannelRec();
 
 using TChannelBlock = std::array<TChannelRec, kChannelCount>;
 TChannelBlock DefaultChannelBlock();
-Bytes BlockToBytes(const TChannelBlock& block);          // 64 bytes
+Bytes BlockToBytes(const TChannelBlock& block);         // 64 bytes
 TChannelBlock BlockFromBytes(std::string_view bytes64); // needs exactly 64
 
 struct TTelegramRec {
@@ -193,9 +193,17 @@ struct TRunFlags {
 enum TLinkKind : int { lkNone = 0, lkSerial = 1, lkMac = 2, lkIp = 3 };
 
 // Guards: each operation that talks to a module refuses silently without them.
-inline bool CanWriteModule(const TRunFlags& f) { return f.LinkOpen && f.ModuleIdentified; }
-inline bool CanSetWatchdog(const TRunFlags& f) { return f.ServiceLog || CanWriteModule(f); }
-inline bool CanSendTelegrams(const TRunFlags& f) { return f.LinkOpen; }
-inline bool CanReadTelegrams(TLinkKind kind) { return kind != lkNone; }
+inline bool CanWriteModule(const TRunFlags& f) {
+    return f.LinkOpen && f.ModuleIdentified;
+}
+inline bool CanSetWatchdog(const TRunFlags& f) {
+    return f.ServiceLog || CanWriteModule(f);
+}
+inline bool CanSendTelegrams(const TRunFlags& f) {
+    return f.LinkOpen;
+}
+inline bool CanReadTelegrams(TLinkKind kind) {
+    return kind != lkNone;
+}
 
 } // namespace klv

@@ -49,7 +49,8 @@ std::string Utf8ToLatin1(std::string_view utf8) {
         if (len == 1) {
             out.push_back(static_cast<char>(u));
         } else if (len == 2) {
-            const unsigned cp = ((u & 0x1Fu) << 6) | (static_cast<std::uint8_t>(utf8[i + 1]) & 0x3Fu);
+            const unsigned cp =
+                ((u & 0x1Fu) << 6) | (static_cast<std::uint8_t>(utf8[i + 1]) & 0x3Fu);
             out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
         } else {
             out.push_back('?');

@@ -41,11 +41,19 @@ TTimeControlState& ControlOf(TChannelPanelState& st, TTimeSlot slot) {
     return slot == TTimeSlot::T1 ? st.T1 : st.T2;
 }
 
-int UnitIndexOf(std::uint8_t base) { return base < kTimeBaseCount ? base : -1; }
+int UnitIndexOf(std::uint8_t base) {
+    return base < kTimeBaseCount ? base : -1;
+}
 
-bool UsesT1(int func) { return func >= cfOnDelay && func <= cfOffWiper; }
-bool UsesT2(int func) { return func == cfPulsePause || func == cfPulsePeriod; }
-bool Uses(int func, TTimeSlot slot) { return slot == TTimeSlot::T1 ? UsesT1(func) : UsesT2(func); }
+bool UsesT1(int func) {
+    return func >= cfOnDelay && func <= cfOffWiper;
+}
+bool UsesT2(int func) {
+    return func == cfPulsePause || func == cfPulsePeriod;
+}
+bool Uses(int func, TTimeSlot slot) {
+    return slot == TTimeSlot::T1 ? UsesT1(func) : UsesT2(func);
+}
 
 // The number the spin control shows for a stored time: the editor value,
 // held within the control's range.
@@ -145,8 +153,8 @@ void ShowInputLinks(const TChannelRec& rec, int n, TChannelPanelState& st, const
     else if (func == cfRemote)
         st.InputLabelText = tr.Translate("gesteuert von Fern-Eingang");
     else if (st.Negated)
-        st.InputLabelText =
-            tr.Translate("gesteuert von Eingang") + " /" + tr.Translate("E") + std::to_string(highest);
+        st.InputLabelText = tr.Translate("gesteuert von Eingang") + " /" + tr.Translate("E") +
+                            std::to_string(highest);
     else
         st.InputLabelText = tr.Translate("gesteuert von Eingang");
 }
@@ -166,7 +174,9 @@ void ApplyTimeRange(const TChannelRec& rec, TTimeSlot slot, TChannelPanelState& 
 void DescribeChannel(const TChannelRec& rec, int n, TChannelPanelState& st, const ITranslator& tr) {
     const std::string a = tr.Translate("A");
     const std::string e = tr.Translate("E");
-    auto unit = [&](int base) { return tr.Translate(kTimeBaseNames[static_cast<std::size_t>(base)]); };
+    auto unit = [&](int base) {
+        return tr.Translate(kTimeBaseNames[static_cast<std::size_t>(base)]);
+    };
     auto faulty = [&] { st.Description = tr.Translate("Daten fehlerhaft"); };
 
     st.BarMaximum = 100;
@@ -234,7 +244,8 @@ void DescribeChannel(const TChannelRec& rec, int n, TChannelPanelState& st, cons
         st.BarPosition = PulseBarPosition(st.FuncIndex, rec);
         break;
     case cfRemote:
-        st.Description = a + std::to_string(n) + " = " + tr.Translate("Fern") + " " + e + std::to_string(n);
+        st.Description =
+            a + std::to_string(n) + " = " + tr.Translate("Fern") + " " + e + std::to_string(n);
         st.T1.Color = st.T2.Color = TPanelColor::ButtonFace;
         break;
     default: // no valid selection
@@ -350,8 +361,12 @@ void TChannelEditor::SelectBase(int n, TTimeSlot slot, int index) {
     EditDone(n);
 }
 
-void TChannelEditor::cbT1BSelect(int n, int index) { SelectBase(n, TTimeSlot::T1, index); }
-void TChannelEditor::cbT2BSelect(int n, int index) { SelectBase(n, TTimeSlot::T2, index); }
+void TChannelEditor::cbT1BSelect(int n, int index) {
+    SelectBase(n, TTimeSlot::T1, index);
+}
+void TChannelEditor::cbT2BSelect(int n, int index) {
+    SelectBase(n, TTimeSlot::T2, index);
+}
 
 void TChannelEditor::seT1Change(int n, int shown) {
     if (m_panelRefreshBlocked)

@@ -12,9 +12,9 @@
 // The file is recognised by its exact length only.
 #pragma once
 
+#include "core/model.h"
 #include "files/store_outcome.h"
 #include "ports/file_system.h"
-#include "core/model.h"
 
 #include <array>
 #include <cstdint>

@@ -5,9 +5,9 @@
 // kTelegramTableSize bytes in all. Recognised by its exact length only.
 #pragma once
 
+#include "core/model.h"
 #include "files/store_outcome.h"
 #include "ports/file_system.h"
-#include "core/model.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,5 @@
 #include "link/com_port_map.h"
 
-
 namespace klv {
 
 ComPortMap ComPortMap::FromDevices(const std::vector<std::string>& usbDevices,
@@ -38,7 +37,8 @@ std::string ComPortMap::AddUserEntries(std::string_view entries) {
         if (entry.empty())
             continue;
         const auto eq = entry.find('=');
-        const auto n = eq == std::string_view::npos ? std::nullopt : ParsePortNumber(entry.substr(0, eq));
+        const auto n =
+            eq == std::string_view::npos ? std::nullopt : ParsePortNumber(entry.substr(0, eq));
         if (!n || eq + 1 >= entry.size())
             return "COM port entry \"" + std::string(entry) +
                    "\" is not of the form N=DEVICE with N from 1 to 128";

@@ -15,7 +15,7 @@ namespace klv {
 inline constexpr int kMaxComPort = 128;
 
 class ComPortMap {
-public:
+  public:
     // Numbers the devices found: USB adapters first, then on-board ports.
     static ComPortMap FromDevices(const std::vector<std::string>& usbDevices,
                                   const std::vector<std::string>& onboardDevices);
@@ -29,7 +29,7 @@ public:
     static std::optional<int> NumberOf(std::string_view deviceName);
     const std::map<int, std::string>& Entries() const { return m_devices; }
 
-private:
+  private:
     std::map<int, std::string> m_devices;
 };
 

@@ -18,7 +18,7 @@ inline constexpr std::size_t kLineEventChunk = 256;
 inline constexpr std::size_t kReceiveBufferLimit = 64 * 1024;
 
 class TLineAssembler {
-public:
+  public:
     using Deliver = std::function<void(std::string_view line)>;
 
     // Received bytes; returns true when a CR was among them (the event
@@ -34,7 +34,7 @@ public:
     // Everything received and not yet taken, for the firmware loader.
     std::string TakeBuffer();
 
-private:
+  private:
     std::string m_rxbuf;
     std::string m_partialLine;
 };

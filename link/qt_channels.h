@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "link/com_port_map.h"
-#include "link/line_assembler.h"
 #include "core/link_state.h"
 #include "core/model.h"
+#include "link/com_port_map.h"
+#include "link/line_assembler.h"
 #include "ports/serial_port.h"
 #include "ports/transport.h"
 #include "ports/udp_socket.h"

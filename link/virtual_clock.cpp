@@ -20,9 +20,13 @@ void VirtualClock::StartTimer(TimerId id, int intervalMs, bool singleShot) {
     t.order = m_order++;
 }
 
-void VirtualClock::StopTimer(TimerId id) { m_timers.at(id).active = false; }
+void VirtualClock::StopTimer(TimerId id) {
+    m_timers.at(id).active = false;
+}
 
-bool VirtualClock::TimerActive(TimerId id) const { return m_timers.at(id).active; }
+bool VirtualClock::TimerActive(TimerId id) const {
+    return m_timers.at(id).active;
+}
 
 void VirtualClock::Post(std::int64_t afterMs, std::function<void()> event) {
     m_events.push_back({m_now + std::max<std::int64_t>(afterMs, 0), m_order++, std::move(event)});
@@ -58,7 +62,8 @@ bool VirtualClock::RunDue() {
     for (const auto& [id, t] : m_timers)
         if (t.active && t.due <= m_now)
             due.push_back({t.order, id, {}});
-    std::sort(due.begin(), due.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    std::sort(due.begin(), due.end(),
+              [](const Item& a, const Item& b) { return a.order < b.order; });
     for (auto& item : due) {
         if (item.timer == 0) {
             item.fn();

@@ -12,7 +12,7 @@
 namespace klv {
 
 class VirtualClock final : public IClock {
-public:
+  public:
     TimerId CreateTimer(std::function<void()> handler) override;
     void StartTimer(TimerId id, int intervalMs, bool singleShot = false) override;
     void StopTimer(TimerId id) override;
@@ -29,7 +29,7 @@ public:
     void Advance(std::int64_t ms) { AdvanceTo(m_now + ms); }
     std::int64_t PumpCount() const { return m_pumps; }
 
-private:
+  private:
     struct Timer {
         std::function<void()> handler;
         int interval = 0;

@@ -12,7 +12,9 @@ void TWaits::StartDelay(int ms) {
     m_clock.StartTimer(m_delay, ms);
 }
 
-void TWaits::StopDelay() { m_clock.StopTimer(m_delay); }
+void TWaits::StopDelay() {
+    m_clock.StopTimer(m_delay);
+}
 
 void TWaits::delayTimer() {
     m_clock.StopTimer(m_delay);

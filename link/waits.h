@@ -9,7 +9,7 @@
 namespace klv {
 
 class TWaits {
-public:
+  public:
     explicit TWaits(IClock& clock);
 
     void StartDelay(int ms);
@@ -24,7 +24,7 @@ public:
 
     IClock& Clock() { return m_clock; }
 
-private:
+  private:
     IClock& m_clock;
     IClock::TimerId m_delay;
     bool m_delayElapsed = true;

@@ -9,7 +9,7 @@
 namespace klv {
 
 class IClock {
-public:
+  public:
     using TimerId = int;
     virtual ~IClock() = default;
 

@@ -23,15 +23,15 @@ class IMessageBox {
 
 // The three choices of the reset dialog and the key they make.
 struct TModuleResetRequest {
-    std::string KeyText;   // in: the last key; out: the key built by the dialog
-    bool SendKey = false;  // out
-    bool KeyOnly = false;  // out
-    int PortChoice = 0;    // in: "Auto"
-    int OutputChoice = 0;  // in: "Auto"
+    std::string KeyText;  // in: the last key; out: the key built by the dialog
+    bool SendKey = false; // out
+    bool KeyOnly = false; // out
+    int PortChoice = 0;   // in: "Auto"
+    int OutputChoice = 0; // in: "Auto"
 };
 
 class IModuleResetDialog {
-public:
+  public:
     virtual ~IModuleResetDialog() = default;
     // Shows the dialog modally; true when it ended with OK.
     virtual bool Exec(TModuleResetRequest& request) = 0;

@@ -12,7 +12,7 @@ namespace klv {
 // port raised an error (for example a full transmit queue) or the datagram
 // could not be sent.
 class ITransportPort {
-public:
+  public:
     virtual ~ITransportPort() = default;
     virtual bool SerialWrite(std::string_view bytes) = 0;
     virtual bool UdpBroadcast(std::string_view bytes, std::uint16_t port) = 0;
@@ -23,7 +23,7 @@ public:
 // Sends nothing and succeeds: the configurator's transport until a link
 // layer is attached.
 class NullTransport final : public ITransportPort {
-public:
+  public:
     bool SerialWrite(std::string_view) override { return true; }
     bool UdpBroadcast(std::string_view, std::uint16_t) override { return true; }
     bool UdpSend(std::string_view, const std::string&, std::uint16_t) override { return true; }

@@ -16,11 +16,17 @@ void IDisplayHooks::RefreshAllChannelPanels(TConfigurator& c) {
         RefreshChannelPanel(c, i);
 }
 
-void IDisplayHooks::RebuildWiringView(TConfigurator& c) { RebuildWiringViewCore(c); }
+void IDisplayHooks::RebuildWiringView(TConfigurator& c) {
+    RebuildWiringViewCore(c);
+}
 
-void IDisplayHooks::SelectTab(TConfigurator& c, int index) { c.View.ActiveTab = index; }
+void IDisplayHooks::SelectTab(TConfigurator& c, int index) {
+    c.View.ActiveTab = index;
+}
 
-void IDisplayHooks::ShowWatchdogState(TConfigurator& c) { ShowWatchdogStateCore(c); }
+void IDisplayHooks::ShowWatchdogState(TConfigurator& c) {
+    ShowWatchdogStateCore(c);
+}
 
 void IDisplayHooks::EnableInterfaceSettings(TConfigurator& c, bool enable) {
     c.View.gbChangeIPEnabled = enable;
@@ -42,7 +48,9 @@ ITransportPort& DefaultTransport() {
     return transport;
 }
 
-void NormaliseAndRefreshChannel(TConfigurator& c, int channel) { c.Model.NormaliseChannel(channel); }
+void NormaliseAndRefreshChannel(TConfigurator& c, int channel) {
+    c.Model.NormaliseChannel(channel);
+}
 
 void ShowWatchdogStateCore(TConfigurator& c) {
     auto& wd = c.Model.Watchdog;
@@ -146,7 +154,9 @@ std::string FormatModuleNumber(const TConfigurator& c) {
     return ModuleNumber(c.Model.Identity) + " " + first + " " + second + third;
 }
 
-void UpdateChangedState(TConfigurator& c) { UpdateChangedState(c.Model, *c.Tr, c.View); }
+void UpdateChangedState(TConfigurator& c) {
+    UpdateChangedState(c.Model, *c.Tr, c.View);
+}
 
 void UpdateChangedState(const TModuleConfig& model, const ITranslator& tr, TMainWindowState& view) {
     for (int i = 0; i < kChannelCount; ++i)

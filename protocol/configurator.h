@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/ip_list.h"
 #include "core/link_state.h"
-#include "protocol/messages.h"
 #include "core/model.h"
 #include "core/window_state.h"
 #include "ports/translator.h"
 #include "ports/transport.h"
-#include "core/ip_list.h"
+#include "protocol/messages.h"
 
 namespace klv {
 
@@ -25,7 +25,7 @@ struct TConfigurator;
 // interface-settings group. The defaults do the plain-data part; the program
 // overrides them with the full behaviour.
 class IDisplayHooks {
-public:
+  public:
     virtual ~IDisplayHooks() = default;
     virtual void RefreshChannelPanel(TConfigurator& c, int channel);
     virtual void ShowWatchdogState(TConfigurator& c);

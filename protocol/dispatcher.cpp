@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "protocol/telegrams.h"
 #include "core/text.h"
+#include "protocol/telegrams.h"
 
 namespace klv {
 

@@ -9,11 +9,11 @@
 
 #include "link/com_port_map.h"
 #include "link/line_assembler.h"
-#include "protocol/net_channel.h"
 #include "link/waits.h"
-#include "protocol/configurator.h"
 #include "ports/dialogs.h"
 #include "ports/serial_port.h"
+#include "protocol/configurator.h"
+#include "protocol/net_channel.h"
 
 namespace klv {
 

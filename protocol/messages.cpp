@@ -63,9 +63,15 @@ Bytes CmdClearName(TLinkKind kind) {
     }
 }
 
-Bytes CmdReadName() { return "N"; }
-Bytes CmdRead() { return "Q"; }
-Bytes CmdRestart() { return "X"; }
+Bytes CmdReadName() {
+    return "N";
+}
+Bytes CmdRead() {
+    return "Q";
+}
+Bytes CmdRestart() {
+    return "X";
+}
 
 Bytes CmdWriteChannel(int channel, const TChannelRec& rec) {
     Bytes out = "z";
@@ -85,7 +91,9 @@ Bytes CmdSetWatchdog(const TWatchdogSetting& wd) {
     return out;
 }
 
-Bytes CmdVariantKey(std::string_view key) { return "k" + Bytes(key); }
+Bytes CmdVariantKey(std::string_view key) {
+    return "k" + Bytes(key);
+}
 
 char TelegramSelector(int telegram, int half) {
     return static_cast<char>('0' + ((telegram & 7) * 2 + (half & 1)));
@@ -98,11 +106,21 @@ Bytes CmdWriteTelegramHalf(char selector, std::string_view bytes) {
     return out;
 }
 
-Bytes CmdReadTelegramHalf(char selector) { return Bytes("T") + selector; }
-Bytes CmdPoll() { return "O"; }
-Bytes CmdAliveCheck() { return ">"; }
-Bytes CmdReadInterfaceSettings() { return "C"; }
-Bytes CmdReadInterfaceVersion() { return "F"; }
+Bytes CmdReadTelegramHalf(char selector) {
+    return Bytes("T") + selector;
+}
+Bytes CmdPoll() {
+    return "O";
+}
+Bytes CmdAliveCheck() {
+    return ">";
+}
+Bytes CmdReadInterfaceSettings() {
+    return "C";
+}
+Bytes CmdReadInterfaceVersion() {
+    return "F";
+}
 
 Bytes CmdInterfaceSettings(const TEthernetSettings& eth) {
     Bytes out = "c";

@@ -46,10 +46,10 @@ Bytes CmdVariantKey(std::string_view key); // k + key (the caller skips an empty
 char TelegramSelector(int telegram, int half);
 Bytes CmdWriteTelegramHalf(char selector, std::string_view bytes);
 Bytes CmdReadTelegramHalf(char selector);
-Bytes CmdPoll();                     // O
-Bytes CmdAliveCheck();               // >
-Bytes CmdReadInterfaceSettings();    // C
-Bytes CmdReadInterfaceVersion();     // F
+Bytes CmdPoll();                  // O
+Bytes CmdAliveCheck();            // >
+Bytes CmdReadInterfaceSettings(); // C
+Bytes CmdReadInterfaceVersion();  // F
 Bytes CmdInterfaceSettings(const TEthernetSettings& eth);
 Bytes CmdUser(std::string_view user);         // a + at most 16 characters
 Bytes CmdPassword(std::string_view password); // p + at most 16 characters

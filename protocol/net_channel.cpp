@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
-#include "core/text.h"
 
 namespace klv {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "link/waits.h"
-#include "protocol/configurator.h"
 #include "ports/udp_socket.h"
+#include "protocol/configurator.h"
 
 namespace klv {
 
@@ -23,7 +23,7 @@ inline constexpr int kMacConnectWaitMs = 2000;
 inline constexpr int kIpConnectWaitMs = 5000;
 
 class Tnet {
-public:
+  public:
     Tnet(TConfigurator& c, TWaits& waits, IUdpSocket& socket);
 
     // A datagram from the socket, with its sender's address.
@@ -42,7 +42,7 @@ public:
     // While the firmware loader owns the link it takes the replies.
     std::function<void(std::string_view)> OnLoaderReply;
 
-private:
+  private:
     void MacHandler(std::string_view text, const std::string& senderIp);
     void IpHandler(std::string_view text);
     void EtherLog(std::string line);

@@ -102,7 +102,9 @@ void TModResetF::btnKeyClick() {
     btnClearClick();
 }
 
-void TModResetF::btnCancelClick() { reject(); }
+void TModResetF::btnCancelClick() {
+    reject();
+}
 
 bool TModResetF::Exec(TModuleResetRequest& request) {
     m_sendKey = false;

@@ -14,7 +14,7 @@ namespace klv {
 
 class TModResetF final : public QDialog, public IModuleResetDialog {
     Q_OBJECT
-public:
+  public:
     TModResetF(const ITranslator& tr, QWidget* parent = nullptr);
     // Port and output start at "Auto"; the housing keeps its last choice.
     bool Exec(TModuleResetRequest& request) override;
@@ -26,7 +26,7 @@ public:
     void SetChoices(int port, int output, int housing);
     std::string Key() const;
 
-private:
+  private:
     void UpdateKeyLabel();
 
     const ITranslator& m_tr;

@@ -17,7 +17,9 @@ namespace klv {
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
 
 } // namespace
 
@@ -159,7 +161,9 @@ TWatchdogUi::TWatchdogUi(TConfigurator& c, QAbstractButton* btnWD, QAction* mnSe
     Render();
 }
 
-TWatchdogUi::~TWatchdogUi() { delete m_own.data(); }
+TWatchdogUi::~TWatchdogUi() {
+    delete m_own.data();
+}
 
 void TWatchdogUi::Run(const std::function<void()>& handler) {
     if (m_handle)

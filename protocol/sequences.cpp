@@ -17,11 +17,13 @@ std::string ModuleVariantKey(int portIndex, int outputIndex, int housingIndex) {
 
 namespace {
 
-void Status2(TConfigurator& c, const std::string& text) { c.View.StatusPanels[2].Text = text; }
+void Status2(TConfigurator& c, const std::string& text) {
+    c.View.StatusPanels[2].Text = text;
+}
 
 // Hourglass for the length of a sequence; the previous cursor comes back.
 class BusyCursor {
-public:
+  public:
     explicit BusyCursor(TConfigurator& c) : m_c(c), m_previous(c.View.BusyCursor) {
         c.View.BusyCursor = true;
     }
@@ -29,7 +31,7 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
-private:
+  private:
     TConfigurator& m_c;
     bool m_previous;
 };

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "link/waits.h"
-#include "protocol/configurator.h"
 #include "ports/dialogs.h"
+#include "protocol/configurator.h"
 
 namespace klv {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "protocol/configurator.h"
 #include "core/model.h"
+#include "protocol/configurator.h"
 
 namespace klv {
 

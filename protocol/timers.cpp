@@ -4,8 +4,7 @@
 
 namespace klv {
 
-Ttim::Ttim(TConfigurator& c, TWaits& waits)
-    : m_c(c), m_waits(waits), m_clock(waits.Clock()) {
+Ttim::Ttim(TConfigurator& c, TWaits& waits) : m_c(c), m_waits(waits), m_clock(waits.Clock()) {
     m_modulWatch = m_clock.CreateTimer([this] { ModulWatchTimer(); });
     m_timer = m_clock.CreateTimer([this] { TimerTimer(); });
     m_monitor = m_clock.CreateTimer([this] { monitorTimer(); });
@@ -18,11 +17,21 @@ void Ttim::StartTimers() {
     m_clock.StartTimer(m_modulWatch, kModulWatchMs);
 }
 
-void Ttim::StopRetryTimer() { m_clock.StopTimer(m_timer); }
-void Ttim::StartMonitor() { m_clock.StartTimer(m_monitor, kMonitorMs); }
-bool Ttim::MonitorActive() const { return m_clock.TimerActive(m_monitor); }
-bool Ttim::RetryActive() const { return m_clock.TimerActive(m_timer); }
-bool Ttim::WatchActive() const { return m_clock.TimerActive(m_modulWatch); }
+void Ttim::StopRetryTimer() {
+    m_clock.StopTimer(m_timer);
+}
+void Ttim::StartMonitor() {
+    m_clock.StartTimer(m_monitor, kMonitorMs);
+}
+bool Ttim::MonitorActive() const {
+    return m_clock.TimerActive(m_monitor);
+}
+bool Ttim::RetryActive() const {
+    return m_clock.TimerActive(m_timer);
+}
+bool Ttim::WatchActive() const {
+    return m_clock.TimerActive(m_modulWatch);
+}
 
 void Ttim::ModulWatchTimer() {
     auto& f = m_c.Flags;

@@ -13,7 +13,7 @@ inline constexpr int kMonitorMs = 500;
 inline constexpr int kWireTabIndex = 1;
 
 class Ttim {
-public:
+  public:
     Ttim(TConfigurator& c, TWaits& waits);
 
     // Once, as the main window is first shown.
@@ -30,7 +30,7 @@ public:
     void TimerTimer();
     void monitorTimer();
 
-private:
+  private:
     TConfigurator& m_c;
     TWaits& m_waits;
     IClock& m_clock;

@@ -4,7 +4,8 @@
 
 namespace klv {
 
-void LoadWatchdogDialog(TWatchdogDialogState& st, const TWatchdogDialogInput& in, const ITranslator& tr) {
+void LoadWatchdogDialog(TWatchdogDialogState& st, const TWatchdogDialogInput& in,
+                        const ITranslator& tr) {
     st.Time = in.Setting.WatchdogTime;
     st.Outputs = in.Setting.WatchdogOutputs;
     st.Ping = in.Setting.WatchdogPing;

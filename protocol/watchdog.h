@@ -37,7 +37,8 @@ struct TWatchdogDialogState {
 };
 
 // Loads the dialog from its input and shows it.
-void LoadWatchdogDialog(TWatchdogDialogState& st, const TWatchdogDialogInput& in, const ITranslator& tr);
+void LoadWatchdogDialog(TWatchdogDialogState& st, const TWatchdogDialogInput& in,
+                        const ITranslator& tr);
 // The display step, run on showing and after every change.
 void ShowWatchdogDialog(TWatchdogDialogState& st, const ITranslator& tr);
 void spinWDUp(TWatchdogDialogState& st, const ITranslator& tr);

@@ -53,11 +53,10 @@ void SetPort(TShellOptions& out, std::uint16_t& port, const std::string& value,
 // the number of arguments they take up at i, 0 for any other argument.
 int WindowSystemOption(const std::vector<std::string>& args, std::size_t i) {
     static const char* const withValue[] = {
-        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-        "-qwindowicon", "-qwindowtitle", "-session", "-style", "-stylesheet", "-display",
-        "-geometry", "-name", "-title", "-qmljsdebugger"};
-    static const char* const flags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb",
-                                        "-sync"};
+        "-platform",    "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+        "-qwindowicon", "-qwindowtitle",       "-session",       "-style",  "-stylesheet",
+        "-display",     "-geometry",           "-name",          "-title",  "-qmljsdebugger"};
+    static const char* const flags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
     const std::string& arg = args[i];
     for (const char* f : flags)
         if (arg == f)

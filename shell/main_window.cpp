@@ -192,8 +192,8 @@ void TMain::BuildPages() {
         {"tsEther", "Netzwerk-Module"}, {"tsEthList", "Netzwerk-Log"}, {"tsENH", "Messages"},
         {"tsService", "Service"},
     };
-    QWidget** const hosts[] = {&m_w.tsChannel, &m_w.tsWire,  &m_w.tsMemo,   &m_w.tsEther,
-                               &m_w.tsEthList, &m_w.tsENH, &m_w.tsService};
+    QWidget** const hosts[] = {&m_w.tsChannel, &m_w.tsWire, &m_w.tsMemo,   &m_w.tsEther,
+                               &m_w.tsEthList, &m_w.tsENH,  &m_w.tsService};
     static_assert(std::size(pages) == std::size(hosts));
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         auto* page = Named(new QWidget, pages[i].name);
@@ -488,7 +488,8 @@ void TMain::SelectStartupLanguage() {
         m_helpFile = file;
     } else {
         m_helpFile.clear();
-        ShowMessage(m_s.Language.Tr("Hilfe-Datei nicht gefunden") + QLatin1Char('\n') + file, false);
+        ShowMessage(m_s.Language.Tr("Hilfe-Datei nicht gefunden") + QLatin1Char('\n') + file,
+                    false);
     }
 }
 

@@ -7,8 +7,7 @@
 
 namespace klv {
 
-TLinks::TLinks(TShellState& state, ComPortMap comPorts, THandleEvent handle,
-               QWidget* dialogParent)
+TLinks::TLinks(TShellState& state, ComPortMap comPorts, THandleEvent handle, QWidget* dialogParent)
     : m_s(state), m_handle(std::move(handle)) {
     TConfigurator& c = state.Config;
     m_serial = std::make_unique<QtSerialChannel>(std::move(comPorts), c.Flags, m_lines);

@@ -22,8 +22,7 @@ TNetLogTab::TNetLogTab(TConfigurator& c, QWidget* page, THandleEvent handle)
     row->addWidget(clear);
     row->addStretch(1);
     layout->addLayout(row);
-    connect(m_cbEthList, &QCheckBox::toggled, this,
-            [this](bool on) { m_c.View.cbEthList = on; });
+    connect(m_cbEthList, &QCheckBox::toggled, this, [this](bool on) { m_c.View.cbEthList = on; });
     connect(clear, &QPushButton::clicked, this,
             [this] { m_handle([this] { m_c.View.lbEther.clear(); }); });
 }

@@ -19,7 +19,6 @@ namespace klv {
 
 namespace {
 
-
 struct FieldRange {
     int minimum, maximum;
 };

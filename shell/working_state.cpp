@@ -2,11 +2,11 @@
 
 #include "protocol/wiring_view.h"
 
-#include "files/telegram_store.h"
 #include "core/text.h"
-#include "shell/captions.h"
 #include "files/settings_store.h"
 #include "files/store_file.h"
+#include "files/telegram_store.h"
+#include "shell/captions.h"
 
 #include <utility>
 

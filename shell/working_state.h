@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "protocol/configurator.h"
-#include "shell/program_dir.h"
 #include "files/ip_list_store.h"
 #include "files/store_outcome.h"
 #include "files/sysfile.h"
+#include "protocol/configurator.h"
+#include "shell/program_dir.h"
 
 namespace klv {
 

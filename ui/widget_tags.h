@@ -40,8 +40,8 @@ void Tag(QObject* object, const char* id, const QString& suffix = {});
 void TagHint(QObject* object, const char* id);
 
 // Named, with the caption's and the hint's message ids when given.
-template <class T> T* Tagged(T* object, const char* name, const char* id = nullptr,
-                             const char* hint = nullptr) {
+template <class T>
+T* Tagged(T* object, const char* name, const char* id = nullptr, const char* hint = nullptr) {
     Named(object, name);
     if (id)
         Tag(object, id);

@@ -14,10 +14,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
+#include "protocol/link_selection.h"
 #include "protocol/sequences.h"
 #include "tools/klvsim/simulator.h"
 

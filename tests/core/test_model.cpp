@@ -52,10 +52,10 @@ TEST(Normalise, InputMaskFollowsTheFunction) {
         std::uint8_t func, maskBefore, maskAfter;
     };
     const Case cases[] = {
-        {5, cfRemote, 0x0F, 0x20},     {3, cfDirect, 0x00, 0x08},
-        {3, cfDirect, 0x81, 0x81},     {4, cfPulsePause, 0x00, 0x00},
+        {5, cfRemote, 0x0F, 0x20},      {3, cfDirect, 0x00, 0x08},
+        {3, cfDirect, 0x81, 0x81},      {4, cfPulsePause, 0x00, 0x00},
         {4, cfPulsePeriod, 0x11, 0x11}, {2, cfNone, 0xFF, 0x00},
-        {7, cfOffWiper, 0x00, 0x80},   {0, 9, 0x00, 0x00}, // faulty code: untouched
+        {7, cfOffWiper, 0x00, 0x80},    {0, 9, 0x00, 0x00}, // faulty code: untouched
         {1, 200, 0x55, 0x55},
     };
     for (const auto& c : cases) {

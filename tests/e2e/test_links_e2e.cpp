@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
+#include "protocol/link_selection.h"
 #include "protocol/sequences.h"
 #include "support/link_menus.h"
 #include "support/sim_rig.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editing/channel_panel.h"
-#include "protocol/dispatcher.h"
 #include "link/virtual_clock.h"
 #include "link/waits.h"
+#include "protocol/dispatcher.h"
 #include "protocol/timers.h"
 #include "support/editor_hooks.h"
 #include "support/recording_transport.h"
@@ -20,9 +20,14 @@ namespace {
 
 TChannelRec Rec(int func, int mask, int t1, int t1b, int t2 = 0, int t2b = tbSec, int negate = 0) {
     TChannelRec r;
-    r.b = {static_cast<std::uint8_t>(func), static_cast<std::uint8_t>(mask), static_cast<std::uint8_t>(t1),
-           static_cast<std::uint8_t>(t1b),  static_cast<std::uint8_t>(t2),   static_cast<std::uint8_t>(t2b),
-           0,                               static_cast<std::uint8_t>(negate)};
+    r.b = {static_cast<std::uint8_t>(func),
+           static_cast<std::uint8_t>(mask),
+           static_cast<std::uint8_t>(t1),
+           static_cast<std::uint8_t>(t1b),
+           static_cast<std::uint8_t>(t2),
+           static_cast<std::uint8_t>(t2b),
+           0,
+           static_cast<std::uint8_t>(negate)};
     return r;
 }
 
@@ -30,7 +35,9 @@ TChannelRec Rec(int func, int mask, int t1, int t1b, int t2 = 0, int t2b = tbSec
 // the translation layer.
 class MarkingTranslator final : public ITranslator {
   public:
-    std::string Translate(std::string_view id) const override { return "<" + std::string(id) + ">"; }
+    std::string Translate(std::string_view id) const override {
+        return "<" + std::string(id) + ">";
+    }
 };
 
 class ChannelPanels : public ::testing::Test {
@@ -63,23 +70,35 @@ struct DescriptionCase {
 TEST_F(ChannelPanels, DescriptionTextAndBarFollowTheRecord) {
     const DescriptionCase cases[] = {
         {"fresh default", 0, DefaultChannelRec(), "keine E/A Verbindung", 100, 0, 0},
-        {"direct, empty mask takes own input", 3, Rec(cfDirect, 0, 0, tbSec), "A3 = E3", 100, 0, 0x08},
+        {"direct, empty mask takes own input", 3, Rec(cfDirect, 0, 0, tbSec), "A3 = E3", 100, 0,
+         0x08},
         {"direct keeps a given mask", 3, Rec(cfDirect, 0x81, 0, tbSec), "A3 = E0,7", 100, 0, 0x81},
-        {"direct negated, two inputs", 0, Rec(cfDirect, 0x22, 0, tbSec, 0, tbSec, 255), "A0 = /E1,5", 100, 0, 0x22},
+        {"direct negated, two inputs", 0, Rec(cfDirect, 0x22, 0, tbSec, 0, tbSec, 255),
+         "A0 = /E1,5", 100, 0, 0x22},
         {"remote forces own input", 5, Rec(cfRemote, 0x04, 0, tbSec), "A5 = Fern E5", 100, 0, 0x20},
         {"on-delay", 1, Rec(cfOnDelay, 0x02, 5, tbSec), "Verzoegerung = 5sec", 100, 90, 0x02},
-        {"off-delay in ms", 1, Rec(cfOffDelay, 0x02, 15, tb100ms), "Nachlauf = 1500ms", 100, 10, 0x02},
-        {"wiper: bar up to the spin maximum", 6, Rec(cfOnWiper, 0x40, 20, tbMin), "Impuls = 20min", 180, 20, 0x40},
-        {"pulse/pause", 4, Rec(cfPulsePause, 0x10, 5, tbSec, 15, tbSec), "Puls = 5sec, Pause = 15sec", 100, 25, 0x10},
-        {"pulse/period", 4, Rec(cfPulsePeriod, 0x10, 5, tbSec, 15, tbSec), "Puls = 5sec, Periode = 15sec", 100, 33, 0x10},
-        {"pulse/pause, free running", 4, Rec(cfPulsePause, 0, 5, tbSec, 15, tbSec), "Puls = 5sec, Pause = 15sec", 100, 25, 0},
-        {"100 h against 1 h, past 32 bits", 2, Rec(cfPulsePause, 0, 100, tbHour, 1, tbHour), "Puls = 100h, Pause = 1h", 100, 99, 0},
-        {"mixed units", 2, Rec(cfPulsePause, 0, 1, tbMin, 20, tb100ms), "Puls = 1min, Pause = 2000ms", 100, 96, 0},
-        {"pulse longer than its period fills the bar", 2, Rec(cfPulsePeriod, 0, 10, tbSec, 5, tbSec), "Puls = 10sec, Periode = 5sec", 100, 100, 0},
+        {"off-delay in ms", 1, Rec(cfOffDelay, 0x02, 15, tb100ms), "Nachlauf = 1500ms", 100, 10,
+         0x02},
+        {"wiper: bar up to the spin maximum", 6, Rec(cfOnWiper, 0x40, 20, tbMin), "Impuls = 20min",
+         180, 20, 0x40},
+        {"pulse/pause", 4, Rec(cfPulsePause, 0x10, 5, tbSec, 15, tbSec),
+         "Puls = 5sec, Pause = 15sec", 100, 25, 0x10},
+        {"pulse/period", 4, Rec(cfPulsePeriod, 0x10, 5, tbSec, 15, tbSec),
+         "Puls = 5sec, Periode = 15sec", 100, 33, 0x10},
+        {"pulse/pause, free running", 4, Rec(cfPulsePause, 0, 5, tbSec, 15, tbSec),
+         "Puls = 5sec, Pause = 15sec", 100, 25, 0},
+        {"100 h against 1 h, past 32 bits", 2, Rec(cfPulsePause, 0, 100, tbHour, 1, tbHour),
+         "Puls = 100h, Pause = 1h", 100, 99, 0},
+        {"mixed units", 2, Rec(cfPulsePause, 0, 1, tbMin, 20, tb100ms),
+         "Puls = 1min, Pause = 2000ms", 100, 96, 0},
+        {"pulse longer than its period fills the bar", 2,
+         Rec(cfPulsePeriod, 0, 10, tbSec, 5, tbSec), "Puls = 10sec, Periode = 5sec", 100, 100, 0},
         {"function above 8", 7, Rec(9, 0x80, 5, tbSec), "Daten fehlerhaft", 100, 0, 0x80},
         {"used base above 3", 7, Rec(cfOnDelay, 0x80, 5, 4), "Daten fehlerhaft", 100, 0, 0x80},
-        {"pulse with T2 base above 3", 7, Rec(cfPulsePause, 0, 5, tbSec, 5, 7), "Daten fehlerhaft", 100, 0, 0},
-        {"unused base above 3 is no fault", 7, Rec(cfOnDelay, 0x80, 5, tbSec, 5, 9), "Verzoegerung = 5sec", 100, 90, 0x80},
+        {"pulse with T2 base above 3", 7, Rec(cfPulsePause, 0, 5, tbSec, 5, 7), "Daten fehlerhaft",
+         100, 0, 0},
+        {"unused base above 3 is no fault", 7, Rec(cfOnDelay, 0x80, 5, tbSec, 5, 9),
+         "Verzoegerung = 5sec", 100, 90, 0x80},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -131,11 +150,16 @@ TEST_F(ChannelPanels, EachFunctionSetsInputsTimesAndColours) {
     using M = TInputGroupMode;
     const RuleCase cases[] = {
         {cfNone, M::Disabled, false, false, C::ButtonFace, C::ButtonFace, 0x00, ""},
-        {cfDirect, M::OneOfEight, false, false, C::ButtonFace, C::ButtonFace, 0xFF, "gesteuert von Eingang"},
-        {cfOnDelay, M::OneOfEight, true, false, C::LightOrange, C::ButtonFace, 0xFF, "gesteuert von Eingang"},
-        {cfOffWiper, M::OneOfEight, true, false, C::LightOrange, C::ButtonFace, 0xFF, "gesteuert von Eingang"},
-        {cfPulsePeriod, M::NoneOrOne, true, true, C::LightOrange, C::InfoBk, 0xFF, "gesteuert von Eingang"},
-        {cfRemote, M::OwnInputOnly, false, false, C::ButtonFace, C::ButtonFace, 0x20, "gesteuert von Fern-Eingang"},
+        {cfDirect, M::OneOfEight, false, false, C::ButtonFace, C::ButtonFace, 0xFF,
+         "gesteuert von Eingang"},
+        {cfOnDelay, M::OneOfEight, true, false, C::LightOrange, C::ButtonFace, 0xFF,
+         "gesteuert von Eingang"},
+        {cfOffWiper, M::OneOfEight, true, false, C::LightOrange, C::ButtonFace, 0xFF,
+         "gesteuert von Eingang"},
+        {cfPulsePeriod, M::NoneOrOne, true, true, C::LightOrange, C::InfoBk, 0xFF,
+         "gesteuert von Eingang"},
+        {cfRemote, M::OwnInputOnly, false, false, C::ButtonFace, C::ButtonFace, 0x20,
+         "gesteuert von Fern-Eingang"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.func);
@@ -179,7 +203,10 @@ TEST_F(ChannelPanels, OffDelayInvertsTheBarColours) {
 TEST_F(ChannelPanels, TimeRangeFollowsTheBase) {
     struct {
         int base, min, max, step, page;
-    } const cases[] = {{tb100ms, 100, 2000, 100, 500}, {tbSec, 1, 180, 1, 10}, {tbMin, 1, 180, 1, 10}, {tbHour, 1, 100, 1, 10}};
+    } const cases[] = {{tb100ms, 100, 2000, 100, 500},
+                       {tbSec, 1, 180, 1, 10},
+                       {tbMin, 1, 180, 1, 10},
+                       {tbHour, 1, 100, 1, 10}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.base);
         const TTimeControlState& t2 = Show(4, Rec(cfPulsePause, 0, 1, tbSec, 1, k.base)).T2;
@@ -264,11 +291,16 @@ TEST_F(ChannelPanels, InputButtonsFollowTheirGroup) {
         int maskAfter;
         std::string label;
     } const cases[] = {
-        {"one-of-eight: another input replaces", Rec(cfDirect, 0x22, 0, tbSec), 3, 0x08, "gesteuert von Eingang"},
-        {"one-of-eight: pressed one stays", Rec(cfOnDelay, 0x08, 5, tbSec), 3, 0x08, "gesteuert von Eingang"},
-        {"none-or-one: release the only one", Rec(cfPulsePause, 0x08, 5, tbSec, 15, tbSec), 3, 0x00, ""},
-        {"none-or-one: press one", Rec(cfPulsePause, 0x00, 5, tbSec, 15, tbSec), 6, 0x40, "gesteuert von Eingang"},
-        {"remote: nothing changes", Rec(cfRemote, 0x08, 0, tbSec), 3, 0x08, "gesteuert von Fern-Eingang"},
+        {"one-of-eight: another input replaces", Rec(cfDirect, 0x22, 0, tbSec), 3, 0x08,
+         "gesteuert von Eingang"},
+        {"one-of-eight: pressed one stays", Rec(cfOnDelay, 0x08, 5, tbSec), 3, 0x08,
+         "gesteuert von Eingang"},
+        {"none-or-one: release the only one", Rec(cfPulsePause, 0x08, 5, tbSec, 15, tbSec), 3, 0x00,
+         ""},
+        {"none-or-one: press one", Rec(cfPulsePause, 0x00, 5, tbSec, 15, tbSec), 6, 0x40,
+         "gesteuert von Eingang"},
+        {"remote: nothing changes", Rec(cfRemote, 0x08, 0, tbSec), 3, 0x08,
+         "gesteuert von Fern-Eingang"},
         {"no function: disabled", Rec(cfNone, 0, 0, tbSec), 1, 0x00, ""},
     };
     for (const auto& k : cases) {
@@ -339,7 +371,8 @@ TEST_F(ChannelPanels, EveryEditMarksItsChannel) {
     };
     for (const auto& k : edits) {
         SCOPED_TRACE(k.name);
-        c.Model.Channels[4] = c.Model.ModuleChannels[4] = Rec(cfPulsePause, 0x10, 5, tbSec, 5, tbSec);
+        c.Model.Channels[4] = c.Model.ModuleChannels[4] =
+            Rec(cfPulsePause, 0x10, 5, tbSec, 5, tbSec);
         c.Hooks->RefreshChannelPanel(c, 4);
         k.edit(editor);
         EXPECT_NE(c.Model.Channels[4], c.Model.ModuleChannels[4]);

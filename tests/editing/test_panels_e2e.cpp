@@ -11,15 +11,15 @@
 #include <memory>
 
 #include "editing/qt_channel_panels.h"
-#include "protocol/link_selection.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "protocol/dispatcher.h"
+#include "protocol/link_selection.h"
 #include "protocol/sequences.h"
 #include "protocol/watchdog.h"
+#include "support/editor_hooks.h"
 #include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
-#include "support/editor_hooks.h"
 
 using namespace klv;
 
@@ -108,8 +108,10 @@ TEST_F(PanelsE2E, WatchdogSetOnTheModuleReservesItsOutputsAfterTheRead) {
     ASSERT_TRUE(Identified());
     EXPECT_EQ(c.Model.Watchdog, (TWatchdogSetting{30, 0x05, false}));
     for (int i : {0, 2}) {
-        EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("lbl%1E").arg(i))->text(), "Watchdog Signal");
-        EXPECT_EQ(page.findChild<QComboBox*>(QStringLiteral("cbFunc%1").arg(i))->currentIndex(), cfNone);
+        EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("lbl%1E").arg(i))->text(),
+                  "Watchdog Signal");
+        EXPECT_EQ(page.findChild<QComboBox*>(QStringLiteral("cbFunc%1").arg(i))->currentIndex(),
+                  cfNone);
     }
 }
 

@@ -25,8 +25,8 @@
 #include "editing/qt_channel_panels.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/program.h"
-#include "support/recording_transport.h"
 #include "support/editor_hooks.h"
+#include "support/recording_transport.h"
 
 using namespace klv;
 

@@ -32,9 +32,9 @@ TEST(WatchdogDialog, StepsAndDisplay) {
         int timeAfter;
         const char* shown;
     } const cases[] = {
-        {0, "", 0, "AUS"},       {4, "", 4, "AUS"},          {25, "", 25, "2.5 sec"},
-        {7, "u", 12, "1.2 sec"}, {7, "d", 2, "AUS"},         {5, "d", 0, "AUS"},
-        {0, "d", 0, "AUS"},      {0, "uu", 10, "1.0 sec"},   {195, "u", 200, "20.0 sec"},
+        {0, "", 0, "AUS"},           {4, "", 4, "AUS"},           {25, "", 25, "2.5 sec"},
+        {7, "u", 12, "1.2 sec"},     {7, "d", 2, "AUS"},          {5, "d", 0, "AUS"},
+        {0, "d", 0, "AUS"},          {0, "uu", 10, "1.0 sec"},    {195, "u", 200, "20.0 sec"},
         {200, "u", 200, "20.0 sec"}, {199, "u", 199, "19.9 sec"}, {255, "d", 250, "25.0 sec"},
         {30, "c", 0, "AUS"},
     };
@@ -124,14 +124,19 @@ TEST_F(SetWatchdog, SendsTheDialogsSetting) {
         std::string command;
     } const cases[] = {
         {"off", lkSerial, S{}, [](auto&) {}, S{}, "d@@"},
-        {"outputs 0 and 7 with ping", lkIp, S{5, 0x81, true}, [](auto&) {}, S{5, 0x81, true}, "d@EHAP"},
+        {"outputs 0 and 7 with ping", lkIp, S{5, 0x81, true}, [](auto&) {}, S{5, 0x81, true},
+         "d@EHAP"},
         {"mask without ping", lkMac, S{30, 0x05, false}, [](auto&) {}, S{30, 0x05, false}, "dAN@E"},
         {"ping kept on serial while the time changes", lkSerial, S{30, 0x05, true},
          [](auto& st) { spinWDUp(st, kTr); }, S{35, 0x05, true}, "dBC@EP"},
         {"down to 2: shown off, sent as 2", lkSerial, S{7, 0x01, false},
          [](auto& st) { spinWDDown(st, kTr); }, S{2, 0, false}, "d@B"},
         {"ticked boxes become the mask", lkSerial, S{10, 0, false},
-         [](auto& st) { SetOutputBox(st, 1, true); SetOutputBox(st, 6, true); }, S{10, 0x42, false}, "d@JDB"},
+         [](auto& st) {
+             SetOutputBox(st, 1, true);
+             SetOutputBox(st, 6, true);
+         },
+         S{10, 0x42, false}, "d@JDB"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

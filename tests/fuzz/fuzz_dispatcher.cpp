@@ -7,9 +7,9 @@
 
 #include "fuzz_check.h"
 #include "link/line_assembler.h"
-#include "protocol/net_channel.h"
 #include "link/virtual_clock.h"
 #include "protocol/dispatcher.h"
+#include "protocol/net_channel.h"
 
 namespace {
 

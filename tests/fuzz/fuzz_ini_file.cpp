@@ -2,8 +2,8 @@
 // lines with CR LF and parses back to the same file; writing a key makes it
 // readable with the value written (a value that is read back the same way),
 // also after a save and a load, and leaves every other key as it was.
-#include "fuzz_check.h"
 #include "files/ini_file.h"
+#include "fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>

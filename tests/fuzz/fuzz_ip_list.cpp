@@ -1,7 +1,7 @@
 // ParseIpList on any text: the list is sorted, free of duplicates, survives a
 // save and a load unchanged, and Add/Remove keep it so.
-#include "fuzz_check.h"
 #include "files/ip_list_store.h"
+#include "fuzz_check.h"
 
 #include <algorithm>
 #include <cstddef>

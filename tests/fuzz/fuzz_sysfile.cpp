@@ -1,8 +1,8 @@
 // DecodeSysFile on any bytes. Besides the input as it is (almost always the
 // wrong size), the input cut or padded to the record size is decoded, so that
 // every run reaches the field decoding.
-#include "fuzz_check.h"
 #include "files/sysfile.h"
+#include "fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>

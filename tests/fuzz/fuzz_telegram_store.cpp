@@ -1,7 +1,7 @@
 // DecodeTelegramTable on any bytes, and on the input cut or padded to the
 // table size. The codec keeps every byte, so encode(decode(x)) == x.
-#include "fuzz_check.h"
 #include "files/telegram_store.h"
+#include "fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>

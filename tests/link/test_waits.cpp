@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "protocol/timers.h"
 #include "link/virtual_clock.h"
 #include "protocol/dispatcher.h"
+#include "protocol/timers.h"
 #include "support/recording_transport.h"
 
 using namespace klv;
@@ -56,13 +56,13 @@ namespace {
 
 // The dispatcher stops the retry timer through the display hooks.
 class TimerHooks : public IDisplayHooks {
-public:
+  public:
     Ttim* tim = nullptr;
     void StopRetryTimer(TConfigurator&) override { tim->StopRetryTimer(); }
 };
 
 class Watch : public ::testing::Test {
-protected:
+  protected:
     VirtualClock clock;
     TWaits waits{clock};
     TConfigurator c;

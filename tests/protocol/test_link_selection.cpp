@@ -3,8 +3,8 @@
 #include <set>
 
 #include "editing/channel_panel.h"
-#include "protocol/link_selection.h"
 #include "link/virtual_clock.h"
+#include "protocol/link_selection.h"
 #include "support/editor_hooks.h"
 #include "support/link_menus.h"
 #include "support/recording_transport.h"

@@ -60,11 +60,9 @@ TEST(Commands, WatchdogPayloads) {
         std::string expected;
     };
     const Case cases[] = {
-        {{25, 0x81, true}, "dAIHAP"},
-        {{25, 0x00, false}, "dAI"},
-        {{0, 0x00, false}, "d@@"},
-        {{5, 0x81, false}, "d@EHA"},
-        {{5, 0x00, true}, "d@E@@P"}, // ping carries the mask even when it is 0
+        {{25, 0x81, true}, "dAIHAP"}, {{25, 0x00, false}, "dAI"},  {{0, 0x00, false}, "d@@"},
+        {{5, 0x81, false}, "d@EHA"},  {{5, 0x00, true}, "d@E@@P"}, // ping carries the mask even
+                                                                   // when it is 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(CmdSetWatchdog(c.wd), c.expected);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "protocol/net_channel.h"
 #include "link/virtual_clock.h"
+#include "protocol/net_channel.h"
 #include "support/recording_transport.h"
 
 using namespace klv;
@@ -15,7 +15,7 @@ const std::string kMacText = "002.000.000.001.002.003";
 const std::string kPrefix = "002000000001002003";
 
 class FakeSocket : public IUdpSocket {
-public:
+  public:
     bool active = false;
     bool broadcast = false;
     bool failActivate = false;
@@ -32,7 +32,7 @@ public:
 // A module on the far side of the socket: answers each request after a
 // delay, according to a rule the test sets.
 class Net : public ::testing::Test {
-protected:
+  protected:
     VirtualClock clock;
     TWaits waits{clock};
     TConfigurator c;
@@ -42,7 +42,7 @@ protected:
     std::function<std::vector<std::string>(const std::string&)> module;
 
     class Answering : public ITransportPort {
-    public:
+      public:
         Net* t;
         bool SerialWrite(std::string_view b) override { return t->wire.SerialWrite(b); }
         bool UdpBroadcast(std::string_view b, std::uint16_t p) override {
@@ -109,10 +109,9 @@ TEST_F(Net, DiscoveryAnswersFillTheSortedMacList) {
     net.udpServerUDPRead("x002.000.000.001.002.009yz", "127.0.0.3");
     net.udpServerUDPRead("x002.000.000.001.002.003yz", "127.0.0.2");
     net.udpServerUDPRead("x002.000.000.001.002.003yz", "127.0.0.2");
-    EXPECT_EQ(c.View.lbMAC,
-              (std::vector<std::string>{"002.000.000.001.002.003;127.0.0.2",
-                                        "002.000.000.001.002.003;127.0.0.2",
-                                        "002.000.000.001.002.009;127.0.0.3"}));
+    EXPECT_EQ(c.View.lbMAC, (std::vector<std::string>{"002.000.000.001.002.003;127.0.0.2",
+                                                      "002.000.000.001.002.003;127.0.0.2",
+                                                      "002.000.000.001.002.009;127.0.0.3"}));
     EXPECT_TRUE(net.NetReplySeen());
 
     c.Link.MacScanActive = false; // outside a discovery it is only logged
@@ -245,8 +244,9 @@ TEST_F(Net, DatagramsOfEveryLengthAreSafe) {
             net.udpServerUDPRead(d, "127.0.0.9");
         }
         // Every datagram is logged once, whatever it holds.
-        const auto logged = std::count_if(c.View.lbService.begin(), c.View.lbService.end(),
-                                          [](const std::string& l) { return l.rfind("UDP -> ", 0) == 0; });
+        const auto logged =
+            std::count_if(c.View.lbService.begin(), c.View.lbService.end(),
+                          [](const std::string& l) { return l.rfind("UDP -> ", 0) == 0; });
         EXPECT_EQ(logged, 1501) << kind;
     }
 }

@@ -16,7 +16,7 @@ const std::string kDefaultNibbles = "@@@@@@@A@@@A@@@@";
 
 // Answers the reset dialog with fixed choices and records what it was offered.
 class FakeResetDialog : public IModuleResetDialog {
-public:
+  public:
     bool ok = true;
     std::string key = "ER1";
     bool keyOnly = false;
@@ -34,7 +34,7 @@ public:
 
 // A transport that stamps every write with the virtual time.
 class TimedTransport : public ITransportPort {
-public:
+  public:
     explicit TimedTransport(const VirtualClock& clock) : m_clock(clock) {}
     RecordingTransport rec;
     std::vector<std::int64_t> times;
@@ -51,12 +51,12 @@ public:
         return rec.UdpSend(b, a, p);
     }
 
-private:
+  private:
     const VirtualClock& m_clock;
 };
 
 class Sequences : public ::testing::Test {
-protected:
+  protected:
     VirtualClock clock;
     TWaits waits{clock};
     TConfigurator c;

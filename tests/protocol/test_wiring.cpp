@@ -9,10 +9,12 @@ using namespace klv;
 
 namespace {
 class English : public ITranslator {
-public:
+  public:
     std::string Translate(std::string_view id) const override {
         static const std::map<std::string, std::string, std::less<>> t{
-            {"Us (Relais)", "Us (relay)"}, {"Ausgang", "Output"}, {"Eingang", "Input"},
+            {"Us (Relais)", "Us (relay)"},
+            {"Ausgang", "Output"},
+            {"Eingang", "Input"},
             {"Ub (Logik)", "Ub (logic)"}};
         const auto it = t.find(id);
         return it == t.end() ? std::string(id) : it->second;

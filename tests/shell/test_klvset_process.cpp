@@ -40,8 +40,8 @@ TEST(KlvsetProcess, HelpAndVersionNeedNoDisplay) {
     const ProcessRun help = RunKlvset({QStringLiteral("--help")});
     EXPECT_EQ(help.status, QProcess::NormalExit);
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-    for (const char* option : {"--broadcast", "--no-splash", "--splash-ms", "--screenshot",
-                               "--version", "-debug"})
+    for (const char* option :
+         {"--broadcast", "--no-splash", "--splash-ms", "--screenshot", "--version", "-debug"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(option))) << option;
 
     const ProcessRun version = RunKlvset({QStringLiteral("--version")});
@@ -52,8 +52,8 @@ TEST(KlvsetProcess, HelpAndVersionNeedNoDisplay) {
 TEST(KlvsetProcess, UnknownOptionIsRefusedAndNothingStarts) {
     for (const char* option : {"--bogus", "--brodcast=127.255.255.255"}) {
         QTemporaryDir dir;
-        const ProcessRun r = RunKlvset({QStringLiteral("--data-dir"), dir.path(),
-                                 QString::fromLatin1(option)});
+        const ProcessRun r =
+            RunKlvset({QStringLiteral("--data-dir"), dir.path(), QString::fromLatin1(option)});
         EXPECT_EQ(r.status, QProcess::NormalExit) << option;
         EXPECT_EQ(r.exitCode, 2) << option;
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(option).section('=', 0, 0))) << option;

@@ -15,8 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -429,7 +429,8 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     });
     Find<QPushButton>(w, "btnWriteName")->click();
     EXPECT_EQ(wire.Joined(), "nHalle 7\rN\r");
-    EXPECT_EQ(statusWhileClosing, QStringLiteral("  Schließt nach Ende des laufenden Vorgangs ..."));
+    EXPECT_EQ(statusWhileClosing,
+              QStringLiteral("  Schließt nach Ende des laufenden Vorgangs ..."));
     EXPECT_TRUE(busyWhileClosing);
     EXPECT_FALSE(w.Closed());
     QCoreApplication::sendPostedEvents();
@@ -506,14 +507,14 @@ TEST_F(MainWindowTest, NameFieldShowsTwentyCharactersAndButtonsTheirCaptions) {
         Find<QAction>(w, language)->trigger();
         QApplication::processEvents();
         auto* name = Find<QLineEdit>(w, "edModulCustomID");
-        for (const QString& text : {QStringLiteral("Hallenkran Nord 4 MW"),
-                                    QString(20, QLatin1Char('M'))}) {
+        for (const QString& text :
+             {QStringLiteral("Hallenkran Nord 4 MW"), QString(20, QLatin1Char('M'))}) {
             name->setText(text);
             ASSERT_EQ(name->text().size(), 20);
             // The text area: the field less its frame and text margins.
-            const int room = name->width() - 2 * name->style()->pixelMetric(
-                                                     QStyle::PM_DefaultFrameWidth, nullptr, name) -
-                             4;
+            const int room =
+                name->width() -
+                2 * name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, name) - 4;
             EXPECT_LE(name->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
         }
         for (const char* button : {"btnWriteName", "btnWriteConfig"}) {

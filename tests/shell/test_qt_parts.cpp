@@ -22,17 +22,17 @@
 
 #include <stdexcept>
 
+#include "core/module_attr.h"
 #include "link/qt_clock.h"
 #include "link/waits.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
-#include "ui/jpeg_image.h"
-#include "core/module_attr.h"
-#include "ui/module_pictures.h"
 #include "shell/qt_language.h"
 #include "shell/qt_store_messages.h"
 #include "shell/splash_screen.h"
 #include "shell/termination_signals.h"
+#include "ui/jpeg_image.h"
+#include "ui/module_pictures.h"
 
 using namespace klv;
 
@@ -179,7 +179,8 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
     };
     auto transliterated = [](std::string text) {
         static const std::pair<const char*, const char*> letters[] = {
-            {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"}, {"Ö", "Oe"}, {"Ü", "Ue"}, {"ß", "ss"}};
+            {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"},
+            {"Ö", "Oe"}, {"Ü", "Ue"}, {"ß", "ss"}};
         for (const auto& [letter, ascii] : letters)
             for (std::size_t at; (at = text.find(letter)) != std::string::npos;)
                 text.replace(at, std::string_view(letter).size(), ascii);
@@ -388,9 +389,9 @@ QStringList KlvsetArguments(const QTemporaryDir& dir) {
         s.bind(QHostAddress::LocalHost, 0);
         return QString::number(s.localPort());
     };
-    return {"--data-dir",       dir.path(), "--no-splash", "--broadcast", "127.255.255.255",
-            "--discovery-port", freePort(), "--mac-port",  freePort(),    "--ip-port",
-            freePort()};
+    return {"--data-dir",      dir.path(),         "--no-splash", "--broadcast",
+            "127.255.255.255", "--discovery-port", freePort(),    "--mac-port",
+            freePort(),        "--ip-port",        freePort()};
 }
 
 // Starts klvset and waits for a store written at start-up: the signal

@@ -1,15 +1,15 @@
 // The start-up and close rules of the shell that need no window.
 #include <gtest/gtest.h>
 
+#include "core/module_attr.h"
+#include "core/version.h"
+#include "files/ini_file.h"
+#include "files/settings_store.h"
 #include "files/telegram_store.h"
 #include "shell/captions.h"
 #include "shell/command_line.h"
-#include "files/ini_file.h"
-#include "core/module_attr.h"
 #include "shell/program_dir.h"
-#include "files/settings_store.h"
 #include "shell/splash_gate.h"
-#include "core/version.h"
 #include "shell/working_state.h"
 #include "support/memory_fs.h"
 #include "support/store_outcome_print.h"
@@ -122,7 +122,6 @@ TEST(CommandLine, BadValuesAreErrorsAndKeepTheDefaults) {
     });
     ASSERT_EQ(envBad.Errors.size(), 1u);
     EXPECT_NE(envBad.Errors[0].find("KLV_IP_PORT"), std::string::npos);
-
 }
 
 // A mistyped option must not start the configurator with the product's

@@ -15,8 +15,8 @@ using namespace klv;
 TEST(StartMessages, BoxOpensInFrontOfTheShownWindowNotBehindIt) {
     QTemporaryDir dir;
     const TShellOptions options =
-        ParseShellOptions({"--data-dir", dir.path().toStdString(), "--broadcast",
-                           "127.255.255.255", "--discovery-port", "47536"},
+        ParseShellOptions({"--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
+                           "--discovery-port", "47536"},
                           nullptr);
     TShellPorts ports;
     ports.ScanLinks = [](TMain&) {};

@@ -2,8 +2,8 @@
 // cannot be read must survive both the start-up and the close untouched,
 // while the other stores go on as usual.
 #include "files/ip_list_store.h"
-#include "files/telegram_store.h"
 #include "files/sysfile.h"
+#include "files/telegram_store.h"
 #include "shell/working_state.h"
 #include "support/memory_fs.h"
 #include "support/store_outcome_print.h"

@@ -19,7 +19,7 @@ struct SentItem {
 };
 
 class RecordingTransport final : public ITransportPort {
-public:
+  public:
     std::vector<SentItem> sent;
     // Called after each write was recorded, e.g. to look at the state from
     // inside the wait that follows it.

@@ -35,7 +35,8 @@ std::string Escaped(const QByteArray& b) {
     return EscapeBytes(std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
 }
 
-int RunSerial(const QString& path, const QByteArray& command, int waitMs, QTextStream& out, QTextStream& err) {
+int RunSerial(const QString& path, const QByteArray& command, int waitMs, QTextStream& out,
+              QTextStream& err) {
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         err << "cannot open " << path << "\n";
@@ -85,8 +86,8 @@ int RunSerial(const QString& path, const QByteArray& command, int waitMs, QTextS
     return any ? 0 : 1;
 }
 
-int RunUdp(const QHostAddress& host, quint16 port, const QByteArray& datagram, int waitMs, QTextStream& out,
-           QTextStream& err) {
+int RunUdp(const QHostAddress& host, quint16 port, const QByteArray& datagram, int waitMs,
+           QTextStream& out, QTextStream& err) {
     QUdpSocket socket;
     if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
         err << "cannot open a UDP socket: " << socket.errorString() << "\n";
@@ -102,7 +103,8 @@ int RunUdp(const QHostAddress& host, quint16 port, const QByteArray& datagram, i
         out.flush();
     });
     if (socket.writeDatagram(datagram, host, port) != datagram.size()) {
-        err << "cannot send to " << host.toString() << ":" << port << ": " << socket.errorString() << "\n";
+        err << "cannot send to " << host.toString() << ":" << port << ": " << socket.errorString()
+            << "\n";
         return 2;
     }
     QEventLoop loop;
@@ -128,8 +130,10 @@ int RunClient(const ClientRequest& request, QTextStream& out, QTextStream& err) 
         const QString rest = t.mid(4);
         const qsizetype at = rest.indexOf('@');
         std::array<std::uint8_t, 6> mac{};
-        if (at > 0 && ParseMac(rest.left(at).toStdString(), mac) && SplitHostPort(rest.mid(at + 1), host, port))
-            return RunUdp(host, port, QByteArray::fromStdString(MacPrefix(mac)) + command, request.waitMs, out, err);
+        if (at > 0 && ParseMac(rest.left(at).toStdString(), mac) &&
+            SplitHostPort(rest.mid(at + 1), host, port))
+            return RunUdp(host, port, QByteArray::fromStdString(MacPrefix(mac)) + command,
+                          request.waitMs, out, err);
     }
     err << "bad client target: " << t << " (see --help)\n";
     return 2;

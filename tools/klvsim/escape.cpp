@@ -23,10 +23,18 @@ std::string EscapeBytes(std::string_view bytes) {
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (b >= 0x20 && b <= 0x7E) {
                 out.push_back(c);
@@ -50,11 +58,21 @@ std::optional<std::string> UnescapeBytes(std::string_view text) {
         if (++i >= text.size())
             return std::nullopt;
         switch (text[i]) {
-        case '\\': out.push_back('\\'); break;
-        case 'r': out.push_back('\r'); break;
-        case 'n': out.push_back('\n'); break;
-        case 't': out.push_back('\t'); break;
-        case '0': out.push_back('\0'); break;
+        case '\\':
+            out.push_back('\\');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case '0':
+            out.push_back('\0');
+            break;
         case 'x': {
             if (i + 2 >= text.size())
                 return std::nullopt;

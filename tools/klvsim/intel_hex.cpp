@@ -35,13 +35,17 @@ HexRecordCheck CheckHexRecord(std::string_view line) {
     if (sum != 0)
         return {};
     switch (bytes[3]) {
-    case 0x00: return {HexRecordKind::Data, count};
-    case 0x01: return count == 0 ? HexRecordCheck{HexRecordKind::EndOfFile, 0} : HexRecordCheck{};
+    case 0x00:
+        return {HexRecordKind::Data, count};
+    case 0x01:
+        return count == 0 ? HexRecordCheck{HexRecordKind::EndOfFile, 0} : HexRecordCheck{};
     case 0x02:
     case 0x03:
     case 0x04:
-    case 0x05: return {HexRecordKind::Other, 0};
-    default: return {};
+    case 0x05:
+        return {HexRecordKind::Other, 0};
+    default:
+        return {};
     }
 }
 

@@ -14,7 +14,7 @@ namespace klvsim {
 
 class PtyLink : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PtyLink(QObject* parent = nullptr);
     ~PtyLink() override;
 
@@ -27,10 +27,10 @@ public:
     void setPacing(bool on) { m_pacing = on; }
     void write(const QByteArray& bytes);
 
-signals:
+  signals:
     void bytesReceived(const QByteArray& bytes);
 
-private:
+  private:
     void onReadable();
     void flushUnpaced();
     void pacedTick();

@@ -10,16 +10,16 @@
 namespace klvsim {
 
 struct ReplyFaults {
-    bool silent = false;   // never answer
-    int silentAfter = -1;  // answer this many replies, then fall silent; < 0: never
-    int truncate = 0;      // characters cut from the end of every text reply (the letter stays)
-    int junkBefore = 0;    // random bytes put before every framed reply
-    int junkAfter = 0;     // random bytes put after every framed reply
+    bool silent = false;  // never answer
+    int silentAfter = -1; // answer this many replies, then fall silent; < 0: never
+    int truncate = 0;     // characters cut from the end of every text reply (the letter stays)
+    int junkBefore = 0;   // random bytes put before every framed reply
+    int junkAfter = 0;    // random bytes put after every framed reply
     std::uint32_t seed = 1;
 };
 
 class ReplyShaper {
-public:
+  public:
     explicit ReplyShaper(ReplyFaults faults = {}) : m_faults(faults), m_rng(faults.seed) {}
 
     const ReplyFaults& faults() const { return m_faults; }
@@ -42,8 +42,9 @@ public:
     std::string cut(std::string text) const {
         if (m_faults.truncate <= 0 || text.size() <= 1)
             return text;
-        const std::size_t keep =
-            text.size() > static_cast<std::size_t>(m_faults.truncate) ? text.size() - m_faults.truncate : 1;
+        const std::size_t keep = text.size() > static_cast<std::size_t>(m_faults.truncate)
+                                     ? text.size() - m_faults.truncate
+                                     : 1;
         text.resize(std::max<std::size_t>(keep, 1));
         return text;
     }
@@ -56,7 +57,7 @@ public:
         return framed;
     }
 
-private:
+  private:
     std::string junk(int n) {
         std::string out;
         std::uniform_int_distribution<int> byte(0, 255);

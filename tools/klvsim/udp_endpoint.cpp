@@ -15,7 +15,10 @@ bool UdpEndpoint::bind(const QHostAddress& address, quint16 port, const QHostAdd
     // Exclusive: a second simulator on the same port must fail, not share.
     if (!m_unicast.bind(address, port, QAbstractSocket::DontShareAddress)) {
         if (error)
-            *error = QStringLiteral("%1:%2: %3").arg(address.toString()).arg(port).arg(m_unicast.errorString());
+            *error = QStringLiteral("%1:%2: %3")
+                         .arg(address.toString())
+                         .arg(port)
+                         .arg(m_unicast.errorString());
         return false;
     }
     if (!broadcast.isNull() &&

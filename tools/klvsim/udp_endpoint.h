@@ -12,11 +12,12 @@ namespace klvsim {
 
 class UdpEndpoint : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit UdpEndpoint(QObject* parent = nullptr);
 
     // port 0 lets the system choose; broadcast may be null (none wanted).
-    bool bind(const QHostAddress& address, quint16 port, const QHostAddress& broadcast, QString* error);
+    bool bind(const QHostAddress& address, quint16 port, const QHostAddress& broadcast,
+              QString* error);
     quint16 port() const { return m_unicast.localPort(); }
     void send(const QByteArray& bytes, const QHostAddress& to, quint16 toPort);
 
@@ -25,10 +26,10 @@ public:
     // the wildcard address (which receives broadcasts by itself).
     static QHostAddress BroadcastFor(const QHostAddress& bound);
 
-signals:
+  signals:
     void datagram(const QByteArray& bytes, const QHostAddress& from, quint16 fromPort);
 
-private:
+  private:
     void drain(QUdpSocket& socket);
 
     QUdpSocket m_unicast;

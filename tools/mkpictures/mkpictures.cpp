@@ -16,8 +16,8 @@
 
 #include <cstdio>
 
-#include "ui/jpeg_image.h"
 #include "core/module_attr.h"
+#include "ui/jpeg_image.h"
 
 namespace {
 
