@@ -23,10 +23,6 @@ QString Text(const std::string& utf8) {
 
 } // namespace
 
-QString WatchdogCaptionText(const std::string& caption) {
-    return DisplayText(caption);
-}
-
 // ---------------------------------------------------------------- Twdog
 
 Twdog::Twdog(const ITranslator& tr, QWidget* parent) : QDialog(parent), m_tr(tr) {
@@ -177,7 +173,7 @@ void TWatchdogUi::Render() {
     const TMainWindowState& v = m_c.View;
     if (m_btnWD) {
         m_btnWD->setEnabled(v.btnWDEnabled);
-        m_btnWD->setText(WatchdogCaptionText(v.btnWDCaption));
+        m_btnWD->setText(DisplayText(v.btnWDCaption));
         m_btnWD->setChecked(v.btnWDDown);
         SetTextColor(m_btnWD, v.btnWDColor, QPalette::ButtonText);
     }

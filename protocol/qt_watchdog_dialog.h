@@ -23,9 +23,6 @@ class QToolButton;
 
 namespace klv {
 
-// Caption text with its '\r' shown as a line break.
-QString WatchdogCaptionText(const std::string& caption);
-
 class Twdog final : public QDialog, public IWatchdogDialog {
     Q_OBJECT
   public:

@@ -41,8 +41,7 @@ struct TShellOptions {
     bool Help = false;
     bool Version = false; // --version: print VersionText and end
 
-    std::vector<std::string> Errors;   // the program refuses to start
-    std::vector<std::string> Warnings; // reported, then ignored
+    std::vector<std::string> Errors; // the program refuses to start
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;

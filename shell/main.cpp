@@ -104,8 +104,6 @@ int main(int argc, char** argv) {
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
     });
-    for (const auto& w : options.Warnings)
-        std::fprintf(stderr, "klvset: %s\n", w.c_str());
     if (options.Help) {
         std::fputs(klv::ShellUsage().c_str(), stdout);
         return 0;
