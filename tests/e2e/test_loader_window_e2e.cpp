@@ -26,19 +26,8 @@ class LoaderWindowE2E : public ::testing::TestWithParam<bool> {
         sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 0));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
-        const std::vector<std::string> args{"--data-dir",
-                                            dir.path().toStdString(),
-                                            "--broadcast",
-                                            "127.255.255.255",
-                                            "--discovery-port",
-                                            std::to_string(klv::test::FreeUdpPort()),
-                                            "--mac-port",
-                                            std::to_string(klv::test::FreeUdpPort()),
-                                            "--ip-port",
-                                            std::to_string(klv::test::FreeUdpPort()),
-                                            "--com",
-                                            "3=" + sim->serialPath().toStdString()};
-        TShellOptions options = ParseShellOptions(args, nullptr);
+        TShellOptions options = klv::test::LoopbackOptions(
+            dir.path().toStdString(), {"--com", "3=" + sim->serialPath().toStdString()});
         ASSERT_TRUE(options.Errors.empty());
         TShellPorts ports;
         ports.ShowMessage = [](const QString&, bool) {};

@@ -50,19 +50,9 @@ class WindowE2E : public ::testing::Test {
         sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 1));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
-        const std::vector<std::string> args{"--data-dir",
-                                            dir.path().toStdString(),
-                                            "--broadcast",
-                                            "127.255.255.255",
-                                            "--discovery-port",
-                                            std::to_string(sim->discoveryPort()),
-                                            "--mac-port",
-                                            std::to_string(sim->macPort()),
-                                            "--ip-port",
-                                            std::to_string(sim->ipPort()),
-                                            "--com",
-                                            "77=" + sim->serialPath().toStdString()};
-        TShellOptions options = ParseShellOptions(args, nullptr);
+        TShellOptions options = klv::test::LoopbackOptions(
+            dir.path().toStdString(), {"--com", "77=" + sim->serialPath().toStdString()},
+            {sim->discoveryPort(), sim->macPort(), sim->ipPort()});
         ASSERT_TRUE(options.Errors.empty());
         TShellPorts ports;
         ports.ShowMessage = [](const QString&, bool) {};

@@ -26,6 +26,7 @@
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/program.h"
 #include "support/editor_hooks.h"
+#include "support/loopback_options.h"
 #include "support/recording_transport.h"
 
 using namespace klv;
@@ -204,10 +205,7 @@ int EditFieldWidth(QComboBox* box) {
 // nothing of them is cut off.
 TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
     QTemporaryDir dir;
-    const TShellOptions options =
-        ParseShellOptions({"--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
-                           "--discovery-port", "47535"},
-                          nullptr);
+    const TShellOptions options = test::LoopbackOptions(dir.path().toStdString());
     TShellPorts ports;
     ports.ShowMessage = [](const QString&, bool) {};
     ports.ScanLinks = [](TMain&) {};

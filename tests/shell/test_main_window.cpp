@@ -28,6 +28,7 @@
 #include "protocol/wiring_view.h"
 #include "shell/captions.h"
 #include "shell/program.h"
+#include "support/loopback_options.h"
 #include "support/recording_transport.h"
 #include "support/test_time.h"
 
@@ -39,9 +40,7 @@ class MainWindowTest : public ::testing::Test {
   protected:
     std::unique_ptr<TProgram> Start(std::vector<std::string> args = {}, TShellPorts ports = {}) {
         // Loopback only, and no link scan: these tests are about the window.
-        args.insert(args.begin(), {"--data-dir", m_dir.path().toStdString(), "--broadcast",
-                                   "127.255.255.255", "--discovery-port", "47535"});
-        const TShellOptions options = ParseShellOptions(args, nullptr);
+        const TShellOptions options = test::LoopbackOptions(m_dir.path().toStdString(), args);
         ports.ShowMessage = [this](const QString& text, bool) { m_messages.push_back(text); };
         if (!ports.ScanLinks)
             ports.ScanLinks = [](TMain&) {};

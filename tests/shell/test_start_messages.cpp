@@ -9,15 +9,13 @@
 #include <QTest>
 
 #include "shell/program.h"
+#include "support/loopback_options.h"
 
 using namespace klv;
 
 TEST(StartMessages, BoxOpensInFrontOfTheShownWindowNotBehindIt) {
     QTemporaryDir dir;
-    const TShellOptions options =
-        ParseShellOptions({"--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
-                           "--discovery-port", "47536"},
-                          nullptr);
+    const TShellOptions options = test::LoopbackOptions(dir.path().toStdString());
     TShellPorts ports;
     ports.ScanLinks = [](TMain&) {};
     TProgram program(options, ports); // no help file here: FormCreate raises a message

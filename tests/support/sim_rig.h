@@ -18,17 +18,11 @@
 #include "protocol/dispatcher.h"
 #include "protocol/link_selection.h"
 #include "protocol/sequences.h"
+#include "support/loopback_options.h"
 #include "support/test_time.h"
 #include "tools/klvsim/simulator.h"
 
 namespace klv::test {
-
-// A UDP port that nothing listens on right now.
-inline quint16 FreeUdpPort() {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
 
 // klvsim's silence after X (restart), in program time. The configurator reads
 // again kWriteSettleMs (or kClearSettleMs) after sending X and expects an
