@@ -30,10 +30,9 @@ inline TShellOptions LoopbackOptions(const std::string& dataDir,
                                      const std::vector<std::string>& extra = {},
                                      LoopbackPorts ports = {}) {
     auto port = [](quint16 p) { return std::to_string(p != 0 ? p : FreeUdpPort()); };
-    std::vector<std::string> args{"--data-dir",      dataDir,    "--broadcast",
-                                  "127.255.255.255", "--discovery-port", port(ports.discovery),
-                                  "--mac-port",      port(ports.mac),    "--ip-port",
-                                  port(ports.ip)};
+    std::vector<std::string> args{
+        "--data-dir",          dataDir,      "--broadcast",   "127.255.255.255", "--discovery-port",
+        port(ports.discovery), "--mac-port", port(ports.mac), "--ip-port",       port(ports.ip)};
     args.insert(args.end(), extra.begin(), extra.end());
     return ParseShellOptions(args, nullptr);
 }
