@@ -4,7 +4,8 @@
 // loopback UDP (IP link), beside a bare loop that does the same exchange
 // (restart, search, line and acknowledgement byte, both queues purged around
 // each serial line) with plain system calls; and the download with klvsim
-// pacing its serial output at 9600 baud, against the wire limit of the file.
+// pacing its serial line at 9600 baud both ways, against the wire limit of the
+// file.
 //
 //   bench_loader KLVSIM_PATH
 #include <QCoreApplication>
@@ -311,11 +312,11 @@ int main(int argc, char** argv) {
             lineBytes += line.size() + 1;
         const double wireAll = static_cast<double>(lineBytes + lines64.size()) * kByteMsAt9600;
         const double wireAcks = static_cast<double>(lines64.size()) * kByteMsAt9600;
-        std::printf("paced 9600 baud (klvsim paces what it sends), 64 KiB: %.0f ms; wire limit of "
-                    "lines and acknowledgements %.0f ms, ratio %.3f (goal >= 0.98); wire limit of "
-                    "the paced acknowledgements alone %.0f ms, ratio %.3f\n",
-                    ms, wireAll, ms > 0 ? wireAll / ms : 0.0, wireAcks,
-                    ms > 0 ? wireAcks / ms : 0.0);
+        std::printf(
+            "paced 9600 baud (klvsim paces the line both ways), 64 KiB: %.0f ms; wire limit of "
+            "lines and acknowledgements %.0f ms, ratio %.3f (goal >= 0.98); wire limit of "
+            "the paced acknowledgements alone %.0f ms, ratio %.3f\n",
+            ms, wireAll, ms > 0 ? wireAll / ms : 0.0, wireAcks, ms > 0 ? wireAcks / ms : 0.0);
     }
     return 0;
 }

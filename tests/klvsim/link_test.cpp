@@ -178,8 +178,9 @@ TEST(KlvsimPty, PacedRepliesTakeAboutOneMillisecondPerByte) {
     t.start();
     client.write("Q\r");
     ASSERT_TRUE(WaitFor([&] { return client.received().size() >= kKnownSerialRead.size(); }, 5000));
-    // 10 bit times per byte at 9600 baud; the first byte leaves at once.
-    const double minimumMs = (static_cast<double>(kKnownSerialRead.size()) - 1) * 10.0 / 9.6;
+    // 10 bit times per byte at 9600 baud, both ways: the two bytes of the
+    // question reach the module, then every byte of the reply comes back.
+    const double minimumMs = (static_cast<double>(kKnownSerialRead.size()) + 2) * 10.0 / 9.6;
     EXPECT_GE(static_cast<double>(t.elapsed()), minimumMs * 0.95);
     EXPECT_EQ(client.received(), kKnownSerialRead);
 }

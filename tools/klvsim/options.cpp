@@ -20,7 +20,8 @@ struct OptionSet {
         "CODE"};
     QCommandLineOption ptyLink{"pty-link", "Make PATH a symbolic link to the pseudo-terminal.",
                                "PATH"};
-    QCommandLineOption pace{"pace", "Send serial replies at 9600 baud (about 1.04 ms per byte)."};
+    QCommandLineOption pace{
+        "pace", "Pace the serial line at 9600 baud both ways (about 1.04 ms per byte)."};
     QCommandLineOption netModules{"net-modules",
                                   "Present N Ethernet modules with distinct MAC addresses.", "N"};
     QCommandLineOption netModel{"net-model",

@@ -9,23 +9,28 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/timerfd.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace klvsim {
 
 namespace {
-constexpr qint64 kBytesPerSecond = 9600 / 10; // start, 8 data, stop bit
-constexpr int kPaceTickMs = 5;
+constexpr qint64 kByteNs = 10 * 1000000000LL / 9600; // start, 8 data, stop bit
+constexpr qint64 kFullRetryNs = 1000000;
+
+qint64 NowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 constexpr int kReadRetryMs = 200;
 // Replies nobody reads must not pile up without bound.
 constexpr qsizetype kMaxPending = 64 * 1024;
 } // namespace
 
 PtyLink::PtyLink(QObject* parent) : QObject(parent) {
-    m_paceTimer.setTimerType(Qt::PreciseTimer);
-    m_paceTimer.setInterval(kPaceTickMs);
-    connect(&m_paceTimer, &QTimer::timeout, this, &PtyLink::pacedTick);
     m_readRetry.setSingleShot(true);
     m_readRetry.setInterval(kReadRetryMs);
     connect(&m_readRetry, &QTimer::timeout, this, [this] {
@@ -39,6 +44,11 @@ PtyLink::~PtyLink() {
         QFile::remove(m_linkPath);
     delete m_readNotifier;
     delete m_writeNotifier;
+    for (Wire* wire : {&m_rx, &m_tx}) {
+        delete wire->wake;
+        if (wire->timerFd >= 0)
+            ::close(wire->timerFd);
+    }
     if (m_slaveHold >= 0)
         ::close(m_slaveHold);
     if (m_master >= 0)
@@ -78,6 +88,10 @@ bool PtyLink::open(QString* error) {
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyLink::flushUnpaced);
+    openWire(m_rx, &PtyLink::rxTick);
+    openWire(m_tx, &PtyLink::txTick);
+    if (m_rx.timerFd < 0 || m_tx.timerFd < 0)
+        return fail("timerfd_create");
     return true;
 }
 
@@ -99,7 +113,11 @@ void PtyLink::onReadable() {
     for (;;) {
         const ssize_t n = ::read(m_master, buf, sizeof buf);
         if (n > 0) {
-            emit bytesReceived(QByteArray(buf, static_cast<qsizetype>(n)));
+            const QByteArray bytes(buf, static_cast<qsizetype>(n));
+            if (m_pacing)
+                queueOnWire(m_rx, bytes);
+            else
+                emit bytesReceived(bytes);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -127,19 +145,14 @@ qint64 PtyLink::writeSome(const char* data, qint64 n) {
 void PtyLink::write(const QByteArray& bytes) {
     if (m_master < 0)
         return;
+    if (m_pacing) {
+        queueOnWire(m_tx, bytes);
+        return;
+    }
     m_pending += bytes;
     if (m_pending.size() > kMaxPending)
         m_pending.remove(0, m_pending.size() - kMaxPending);
-    if (!m_pacing) {
-        flushUnpaced();
-        return;
-    }
-    if (!m_paceTimer.isActive()) {
-        m_paceClock.start();
-        m_paceSent = 0;
-        m_paceTimer.start();
-        pacedTick();
-    }
+    flushUnpaced();
 }
 
 void PtyLink::flushUnpaced() {
@@ -150,21 +163,77 @@ void PtyLink::flushUnpaced() {
         m_pending.remove(0, w);
     }
     if (m_writeNotifier)
-        m_writeNotifier->setEnabled(!m_pending.isEmpty() && !m_pacing);
+        m_writeNotifier->setEnabled(!m_pending.isEmpty());
 }
 
-void PtyLink::pacedTick() {
-    // The byte budget grows with the time since pacing began, so timer jitter
-    // does not add up; the first byte goes out at once.
-    const qint64 allowed = m_paceClock.nsecsElapsed() * kBytesPerSecond / 1000000000 + 1;
-    const qint64 n = std::min<qint64>(allowed - m_paceSent, m_pending.size());
+void PtyLink::openWire(Wire& wire, void (PtyLink::*tick)()) {
+    wire.timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (wire.timerFd < 0)
+        return;
+    wire.wake = new QSocketNotifier(wire.timerFd, QSocketNotifier::Read, this);
+    connect(wire.wake, &QSocketNotifier::activated, this, [this, &wire, tick] {
+        quint64 expirations = 0;
+        while (::read(wire.timerFd, &expirations, sizeof expirations) < 0 && errno == EINTR) {
+        }
+        wire.armed = false;
+        (this->*tick)();
+    });
+}
+
+void PtyLink::armWire(Wire& wire, qint64 atNs) {
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(atNs / 1000000000LL);
+    when.it_value.tv_nsec = static_cast<long>(atNs % 1000000000LL);
+    if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0)
+        when.it_value.tv_nsec = 1; // all zero would disarm
+    wire.armed = ::timerfd_settime(wire.timerFd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+}
+
+void PtyLink::queueOnWire(Wire& wire, const QByteArray& bytes) {
+    if (wire.queue.isEmpty()) // an idle line starts the first byte now
+        wire.nextDoneNs = NowNs() + kByteNs;
+    wire.queue += bytes;
+    // Bytes nobody takes must not pile up without bound.
+    if (wire.queue.size() > kMaxPending)
+        wire.queue.remove(0, wire.queue.size() - kMaxPending);
+    scheduleWire(wire);
+}
+
+qsizetype PtyLink::bytesThrough(const Wire& wire) const {
+    const qint64 now = NowNs();
+    if (now < wire.nextDoneNs)
+        return 0;
+    return std::min<qint64>(wire.queue.size(), (now - wire.nextDoneNs) / kByteNs + 1);
+}
+
+void PtyLink::scheduleWire(Wire& wire) {
+    if (wire.queue.isEmpty() || wire.armed)
+        return;
+    // Due times advance by exact byte times from the start of a burst, so a
+    // late wake-up does not add up over a long transfer.
+    armWire(wire, wire.nextDoneNs);
+}
+
+void PtyLink::rxTick() {
+    const qsizetype n = bytesThrough(m_rx);
     if (n > 0) {
-        const qint64 w = writeSome(m_pending.constData(), n);
-        m_pending.remove(0, w);
-        m_paceSent += w;
+        const QByteArray bytes = m_rx.queue.left(n);
+        m_rx.queue.remove(0, n);
+        m_rx.nextDoneNs += n * kByteNs;
+        emit bytesReceived(bytes);
     }
-    if (m_pending.isEmpty())
-        m_paceTimer.stop();
+    scheduleWire(m_rx);
+}
+
+void PtyLink::txTick() {
+    const qsizetype n = bytesThrough(m_tx);
+    const qint64 w = n > 0 ? writeSome(m_tx.queue.constData(), n) : 0;
+    m_tx.queue.remove(0, w);
+    m_tx.nextDoneNs += w * kByteNs;
+    if (w < n)
+        armWire(m_tx, NowNs() + kFullRetryNs); // the slave's queue is full
+    else
+        scheduleWire(m_tx);
 }
 
 } // namespace klvsim
