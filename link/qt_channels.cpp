@@ -253,8 +253,13 @@ bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, st
 }
 
 void QtUdpChannel::onReadyRead() {
+    // Every waiting datagram is taken here: a handler may pump the event
+    // loop, and the socket does not notify again while this runs. Reading
+    // with a fixed buffer skips asking each datagram's size first; a firmware
+    // download (one small answer a line) feels every system call.
+    constexpr qint64 kMaxDatagram = 65535;
     while (m_socket.hasPendingDatagrams()) {
-        const QNetworkDatagram d = m_socket.receiveDatagram();
+        const QNetworkDatagram d = m_socket.receiveDatagram(kMaxDatagram);
         const QByteArray data = d.data();
         qCDebug(klvUdp) << "recv from" << d.senderAddress().toString() << data.toHex(' ');
         QHostAddress sender = d.senderAddress();

@@ -7,7 +7,7 @@
 // pacing its serial line at 9600 baud both ways, against the wire limit of the
 // file.
 //
-//   bench_loader KLVSIM_PATH
+//   bench_loader KLVSIM_PATH [pty] [udp] [paced]   (all three without a choice)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -267,11 +267,15 @@ double BareRun(Sim& sim, bool serialLink, const std::vector<std::string>& lines)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_loader KLVSIM_PATH\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_loader KLVSIM_PATH [pty] [udp] [paced]\n");
         return 2;
     }
     const QString klvsim = QString::fromLocal8Bit(argv[1]);
+    const std::vector<std::string> chosen(argv + 2, argv + argc);
+    auto wanted = [&](const char* part) {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), part) != chosen.end();
+    };
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     QtFileSystem fs;
@@ -281,13 +285,15 @@ int main(int argc, char** argv) {
     fs.WriteAtomic(hex64Path, hex64);
     const std::vector<std::string> lines64 = SplitFirmwareLines(hex64);
 
-    {
+    if (wanted("pty") || wanted("udp")) {
         Sim sim;
         if (!sim.Start(klvsim, false)) {
             std::printf("klvsim did not start\n");
             return 1;
         }
         for (bool serialLink : {true, false}) {
+            if (!wanted(serialLink ? "pty" : "udp"))
+                continue;
             std::vector<double> loader, bare;
             for (int r = 0; r < 3; ++r) {
                 loader.push_back(LoaderRun(sim, serialLink, hex64Path, folder));
@@ -300,7 +306,7 @@ int main(int argc, char** argv) {
                         l > 0 ? b / l : 0.0);
         }
     }
-    {
+    if (wanted("paced")) {
         Sim sim;
         if (!sim.Start(klvsim, true)) {
             std::printf("klvsim did not start\n");
@@ -311,12 +317,9 @@ int main(int argc, char** argv) {
         for (const auto& line : lines64)
             lineBytes += line.size() + 1;
         const double wireAll = static_cast<double>(lineBytes + lines64.size()) * kByteMsAt9600;
-        const double wireAcks = static_cast<double>(lines64.size()) * kByteMsAt9600;
-        std::printf(
-            "paced 9600 baud (klvsim paces the line both ways), 64 KiB: %.0f ms; wire limit of "
-            "lines and acknowledgements %.0f ms, ratio %.3f (goal >= 0.98); wire limit of "
-            "the paced acknowledgements alone %.0f ms, ratio %.3f\n",
-            ms, wireAll, ms > 0 ? wireAll / ms : 0.0, wireAcks, ms > 0 ? wireAcks / ms : 0.0);
+        std::printf("paced 9600 baud (klvsim paces the line both ways), 64 KiB: %.0f ms; wire "
+                    "limit of lines and acknowledgements %.0f ms, ratio %.3f (goal >= 0.98)\n",
+                    ms, wireAll, ms > 0 ? wireAll / ms : 0.0);
     }
     return 0;
 }
