@@ -95,6 +95,14 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
             }
         });
         watch->start(50);
+        // The search never gives up on its own: should the module's boot
+        // window be missed (the machine busy), cancel it, so that the test
+        // fails instead of hanging.
+        QTimer::singleShot(klv::test::RealMs(klv::test::kPatientMs), dialog, [&] {
+            auto* info = dialog->findChild<QLabel*>(QStringLiteral("lblInfo"));
+            if (info->text() != QStringLiteral("All OK !"))
+                dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
         dialog->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
     });
     shown.start(50);

@@ -112,7 +112,16 @@ struct LoaderRig : ILoaderDialogRunner {
         loader->FormShow();
         if (whileOpen)
             whileOpen();
+        // The search never gives up on its own: should the module's boot
+        // window be missed (the machine busy), cancel it, so that the test
+        // fails with the cancel's message instead of hanging.
+        const IClock::TimerId guard = rig.clock.CreateTimer([this] {
+            if (loader->View().lblInfo == "Searching for bootloader.")
+                loader->btnCancelClick();
+        });
+        rig.clock.StartTimer(guard, kPatientMs);
         loader->btnUpdateClick();
+        rig.clock.StopTimer(guard);
         loader->FormCloseQuery();
         loader->FormClose();
     }
