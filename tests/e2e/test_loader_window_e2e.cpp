@@ -1,7 +1,7 @@
-// The window's "Firmware Update" against klvsim over a pseudo-terminal: the
-// menu entry opens the dialog, "Search" takes a HEX file, "Update" loads it,
-// the dialog shows "All OK !" and closes itself; the serial channel is open
-// again afterwards.
+// The window's "Firmware Update" against klvsim over each link kind (a
+// pseudo-terminal, loopback UDP by MAC and by IP): the menu entry opens the
+// dialog, "Search" takes a HEX file, "Update" loads it, the dialog shows
+// "All OK !" and closes itself; the link is open again afterwards.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -20,14 +20,20 @@ using namespace klv;
 
 namespace {
 
-class LoaderWindowE2E : public ::testing::TestWithParam<bool> {
+struct LoaderCase {
+    TLinkKind link;
+    bool english;
+};
+
+class LoaderWindowE2E : public ::testing::TestWithParam<LoaderCase> {
   protected:
     void SetUp() override {
-        sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 0));
+        sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 1));
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
         TShellOptions options = klv::test::LoopbackOptions(
-            dir.path().toStdString(), {"--com", "3=" + sim->serialPath().toStdString()});
+            dir.path().toStdString(), {"--com", "3=" + sim->serialPath().toStdString()},
+            {sim->discoveryPort(), sim->macPort(), sim->ipPort()});
         ASSERT_TRUE(options.Errors.empty());
         TShellPorts ports;
         ports.ShowMessage = [](const QString&, bool) {};
@@ -53,9 +59,22 @@ class LoaderWindowE2E : public ::testing::TestWithParam<bool> {
 TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
     TMain& main = program->Main();
     TConfigurator& c = main.Config();
-    if (GetParam())
+    const TLinkKind link = GetParam().link;
+    if (GetParam().english)
         main.findChild<QAction*>(QStringLiteral("mnEnglish"))->trigger();
-    main.Handle([&] { program->Links().Links().OpenSerialLink(3); });
+    main.Handle([&] {
+        auto& links = program->Links().Links();
+        if (link == lkSerial) {
+            links.OpenSerialLink(3);
+            return;
+        }
+        links.ComPortLimit = 0;
+        links.ScanLinks();
+        if (link == lkMac && !c.View.mnMAC.empty())
+            links.mnComClick(c.View.mnMAC[0]);
+        else if (link == lkIp)
+            links.mnComClick({"IP 127.0.0.1", 0, false, TMainWindowState::LinkEntryKind::Ip});
+    });
     program->Waits().WaitForFlag(klv::test::kPatientMs, c.Flags.ModuleIdentified);
     ASSERT_TRUE(c.Flags.ModuleIdentified);
 
@@ -91,7 +110,7 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
                 const QByteArray shots = qgetenv("KLV_LOADER_SHOT_DIR");
                 if (!shots.isEmpty())
                     dialog->grab().save(QString::fromLocal8Bit(shots) +
-                                        (GetParam() ? "/loader_en.png" : "/loader_de.png"));
+                                        (GetParam().english ? "/loader_en.png" : "/loader_de.png"));
             }
         });
         watch->start(50);
@@ -114,14 +133,23 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(c.Flags.LoaderActive);
     EXPECT_TRUE(c.Flags.LinkOpen);
-    EXPECT_EQ(sim->serialModule()->loaderStats().dataBytes, 2048u);
+    const klvsim::ModuleEngine& module =
+        link == lkSerial ? *sim->serialModule() : *sim->netModule(0);
+    EXPECT_EQ(module.loaderStats().dataBytes, 2048u);
     // The chosen file is kept for the next time.
     const auto ini = fs.ReadAll(dir.filePath("settings.ini").toStdString());
     ASSERT_TRUE(ini.has_value());
     EXPECT_NE(ini->find("klv.hex"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LoaderWindowE2E, ::testing::Values(false, true),
-                         [](const auto& p) { return p.param ? "English" : "German"; });
+INSTANTIATE_TEST_SUITE_P(Links, LoaderWindowE2E,
+                         ::testing::Values(LoaderCase{lkSerial, false}, LoaderCase{lkSerial, true},
+                                           LoaderCase{lkMac, false}, LoaderCase{lkIp, true}),
+                         [](const auto& p) {
+                             const char* link = p.param.link == lkSerial ? "Serial"
+                                                : p.param.link == lkMac  ? "Mac"
+                                                                         : "Ip";
+                             return std::string(link) + (p.param.english ? "English" : "German");
+                         });
 
 } // namespace
