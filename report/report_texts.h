@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model.h"
 #include "ports/translator.h"
@@ -43,6 +44,9 @@ TTelegramCellText FormatTelegramCell(std::string_view text, TTelegramNotation mo
 std::string ReportInterfaceLine(char interfaceKind, char outputKind, const ITranslator& tr);
 // "Kommunikationsueberwachung - 2.5 sec" or "... - AUS".
 std::string ReportWatchdogText(const TWatchdogSetting& wd, const ITranslator& tr);
+
+// Every message id the report and its preview window print.
+const std::vector<const char*>& ReportMessageIds();
 
 // Replaces each "%s" or "%d" of the pattern by the next argument, in order.
 std::string FormatReportText(std::string_view pattern, std::initializer_list<std::string> args);
