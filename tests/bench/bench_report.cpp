@@ -3,10 +3,11 @@
 // the recording canvas without Qt, and writing the PDF file through a
 // printer in PDF mode. Goals: under 100 ms to build, under 500 ms to write.
 //
-//   bench_report [--runs N] [--pdf OUT.pdf]
+//   bench_report [--runs N] [--pdf OUT.pdf] [--lang de|en]
 //
 // --pdf keeps the sample report's PDF file (the README's pictures are made
-// from it with pdftoppm).
+// from it with pdftoppm); --lang prints it through that catalogue instead of
+// the bare message ids.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 
 #include "report/qt_report_canvas.h"
 #include "report/qt_report_document.h"
+#include "shell/qt_language.h"
 #include "support/recording_canvas.h"
 #include "support/report_sample.h"
 
@@ -59,11 +61,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int runs = 21;
     QString keepPdf;
+    std::string language;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--pdf") && i + 1 < argc)
             keepPdf = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--lang") && i + 1 < argc)
+            language = argv[++i];
     }
     const TReportInput in = test::SampleReportInput();
     const IdentityTranslator tr;
@@ -104,7 +109,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_report: the PDF file could not be written\n");
         return 1;
     }
-    if (!keepPdf.isEmpty() && !WriteReportPdf(keepPdf, in, tr)) {
+    QtLanguage catalogue;
+    if (!language.empty() && !catalogue.SelectLanguage(language)) {
+        std::fprintf(stderr, "bench_report: no catalogue for %s\n", language.c_str());
+        return 1;
+    }
+    const ITranslator& keepTr = language.empty() ? static_cast<const ITranslator&>(tr) : catalogue;
+    if (!keepPdf.isEmpty() && !WriteReportPdf(keepPdf, in, keepTr)) {
         std::fprintf(stderr, "bench_report: cannot write %s\n", keepPdf.toLocal8Bit().constData());
         return 1;
     }
