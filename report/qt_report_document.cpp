@@ -22,6 +22,9 @@ bool PaintReport(QPagedPaintDevice& device, const TReportInput& in, const ITrans
                  int to, const std::function<void(int page)>& onPage) {
     from = std::max(from, 1);
     to = std::min(to, kReportPageCount);
+    // An empty range would still give the printer a blank sheet.
+    if (from > to)
+        return false;
     QPainter painter;
     if (!painter.begin(&device))
         return false;

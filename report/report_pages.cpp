@@ -81,8 +81,15 @@ TReportInput CollectReportInput(const TConfigurator& c, const TReportExtras& ext
 }
 
 std::string ReportFileBaseName(const TReportInput& in) {
-    if (!Trimmed(in.ConfigName).empty())
-        return Trimmed(in.ConfigName);
+    // A configuration name may come with its folder and extension.
+    std::string config = in.ConfigName;
+    if (const auto slash = config.find_last_of("/\\"); slash != std::string::npos)
+        config.erase(0, slash + 1);
+    if (const auto dot = config.rfind('.'); dot != std::string::npos && dot > 0)
+        config.erase(dot);
+    config = Trimmed(config);
+    if (!config.empty())
+        return config;
     // The number text carries the link after the twelve digits.
     const std::string number = in.ModuleNumberText.substr(0, in.ModuleNumberText.find(' '));
     if (!number.empty() && number.find_first_not_of('0') != std::string::npos)

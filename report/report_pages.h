@@ -61,7 +61,8 @@ struct TReportExtras {
 TReportInput CollectReportInput(const TConfigurator& c, const TReportExtras& extras);
 
 // The name proposed for the PDF file, without extension: the configuration's
-// name, else the module number, else "klv-report".
+// name (without folder and extension), else the module number, else
+// "klv-report".
 std::string ReportFileBaseName(const TReportInput& in);
 
 // The maker named in the footer.

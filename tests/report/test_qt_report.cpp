@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPdfDocument>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QTemporaryDir>
 
@@ -79,6 +80,13 @@ TEST_F(ReportWindow, PdfOfTheSampleHasFourA4Pages) {
     EXPECT_TRUE(pdf.Text(1).contains(QStringLiteral("Anschlussbelegung")));
     EXPECT_TRUE(pdf.Text(2).contains(QStringLiteral("Pumpenstation Halle 3")));
     EXPECT_TRUE(pdf.Text(3).contains(QStringLiteral("Messages in literal notation")));
+
+    // An empty page range paints nothing, not even a blank sheet.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("empty.pdf"));
+    EXPECT_FALSE(PaintReport(printer, test::SampleReportInput(), kTr, 3, 2));
+    EXPECT_FALSE(QFile::exists(Path("empty.pdf")));
 
     QString error;
     EXPECT_FALSE(

@@ -161,6 +161,10 @@ TEST(ReportInput, CollectedFromTheEditor) {
     unnamed.ConfigName.clear();
     EXPECT_EQ(ReportFileBaseName(unnamed), "060504030201");
     EXPECT_EQ(ReportFileBaseName(CollectReportInput(TConfigurator{}, {})), "klv-report");
+    for (const char* name : {"/home/tech/anlage.cfg", "C:\\KLV\\anlage.cfg", " anlage "}) {
+        unnamed.ConfigName = name;
+        EXPECT_EQ(ReportFileBaseName(unnamed), "anlage") << name;
+    }
 
     const RecordingCanvas cv = Draw(in, 1);
     EXPECT_TRUE(cv.FindText("KE-20R (Firmware: 1.23)   - KLV-Modul mit Ethernet Interface und "
