@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "report/qt_print_preview.h"
 #include "report/qt_report_document.h"
@@ -166,4 +169,23 @@ TEST(ReportMenu, DruckenOpensThePreviewOfTheEditorsContent) {
     mnPrint.trigger();
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ReportWindow, TheSystemPrintDialogPrintsAllPagesToAPdfPrinter) {
+    const QString path = Path("dialog.pdf");
+    TPrnList w(test::SampleReportInput(), kTr, status);
+    w.Printer().setOutputFormat(QPrinter::PdfFormat);
+    w.Printer().setOutputFileName(path);
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialogShown = true;
+        EXPECT_EQ(dialog->minPage(), 1);
+        EXPECT_EQ(dialog->maxPage(), 4);
+        dialog->accept();
+    });
+    w.BtnPrintClick();
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(PdfFile(path).Pages(), 4);
 }
