@@ -322,7 +322,8 @@ TEST(ReportPages, WiringPageListAndDrawing) {
     };
     for (const auto& c : connectors) {
         in.InterfaceKind = c.kind;
-        const auto r = OfKind(Draw(in, 2), CanvasOp::Kind::Rotated);
+        const RecordingCanvas drawn = Draw(in, 2);
+        const auto r = OfKind(drawn, CanvasOp::Kind::Rotated);
         EXPECT_EQ(r.back()->text, c.text);
         EXPECT_EQ(r.back()->rect, c.box) << c.kind;
         EXPECT_FALSE(r.back()->topAligned);
