@@ -167,7 +167,10 @@ TPrnList::TPrnList(const TReportInput& input, const ITranslator& tr, TFPrnStatus
     QApplication::restoreOverrideCursor();
 }
 
-TPrnList::~TPrnList() = default;
+TPrnList::~TPrnList() {
+    // The preview works on m_printer: it goes first.
+    delete m_preview;
+}
 
 QString TPrnList::Tr(const char* id) const {
     return Qs(m_tr.Translate(id));
