@@ -404,6 +404,182 @@
         <translation>Daten-Telegramm</translation>
     </message>
     <message>
+        <source>Ueberwachungszeit</source>
+        <translation>Überwachungszeit</translation>
+    </message>
+    <message>
+        <source>Ablauf der Ueberwachungszeit</source>
+        <translation>Ablauf der Überwachungszeit</translation>
+    </message>
+    <message>
+        <source>Gesteuert vom Eingang</source>
+        <translation>Gesteuert vom Eingang</translation>
+    </message>
+    <message>
+        <source>Gesteuert von Eingaengen</source>
+        <translation>Gesteuert von Eingängen</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Eingang</source>
+        <translation>Keine Verbindung zum Eingang</translation>
+    </message>
+    <message>
+        <source>Gesteuert vom Fern-Eingang</source>
+        <translation>Gesteuert vom Fern-Eingang</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Ausgang (Watchdog Signal)</source>
+        <translation>Keine Verbindung zum Ausgang (Watchdog Signal)</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Ausgang</source>
+        <translation>Keine Verbindung zum Ausgang</translation>
+    </message>
+    <message>
+        <source>Steuert Ausgang</source>
+        <translation>Steuert Ausgang</translation>
+    </message>
+    <message>
+        <source>Steuert Ausgaenge</source>
+        <translation>Steuert Ausgänge</translation>
+    </message>
+    <message>
+        <source>Halbleiter Ausgang</source>
+        <translation>Halbleiter Ausgang</translation>
+    </message>
+    <message>
+        <source>Relais Ausgang</source>
+        <translation>Relais Ausgang</translation>
+    </message>
+    <message>
+        <source>KLV-Modul mit %s Interface und %s</source>
+        <translation>KLV-Modul mit %s Interface und %s</translation>
+    </message>
+    <message>
+        <source>KLV-Modul</source>
+        <translation>KLV-Modul</translation>
+    </message>
+    <message>
+        <source>Seite</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>von</source>
+        <translation>von</translation>
+    </message>
+    <message>
+        <source>Serien-Nummer</source>
+        <translation>Serien-Nummer</translation>
+    </message>
+    <message>
+        <source>Modul-Name</source>
+        <translation>Modul-Name</translation>
+    </message>
+    <message>
+        <source>Aktuelle Programmversion</source>
+        <translation>Aktuelle Programmversion</translation>
+    </message>
+    <message>
+        <source>Alle Rechte vorbehalten</source>
+        <translation>Alle Rechte vorbehalten</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Anschlussbelegung</source>
+        <translation>Anschlussbelegung</translation>
+    </message>
+    <message>
+        <source>Modulbeschreibung</source>
+        <translation>Modulbeschreibung</translation>
+    </message>
+    <message>
+        <source>Daten Telegramme</source>
+        <translation>Daten Telegramme</translation>
+    </message>
+    <message>
+        <source>Bedingung</source>
+        <translation>Bedingung</translation>
+    </message>
+    <message>
+        <source>Keine Notizen angelegt</source>
+        <translation>Keine Notizen angelegt</translation>
+    </message>
+    <message>
+        <source>Bemerkungen</source>
+        <translation>Bemerkungen</translation>
+    </message>
+    <message>
+        <source>Messages are enabled and linked to inputs I0..7</source>
+        <translation>Messages are enabled and linked to inputs I0..7</translation>
+    </message>
+    <message>
+        <source>Messages are disabled, no message will be sent</source>
+        <translation>Messages are disabled, no message will be sent</translation>
+    </message>
+    <message>
+        <source>Messages in hex notation</source>
+        <translation>Messages in hex notation</translation>
+    </message>
+    <message>
+        <source>Messages in literal notation</source>
+        <translation>Messages in literal notation</translation>
+    </message>
+    <message>
+        <source>Messages in decimal notation</source>
+        <translation>Messages in decimal notation</translation>
+    </message>
+    <message>
+        <source>Druckvorschau</source>
+        <translation>Druckvorschau</translation>
+    </message>
+    <message>
+        <source>Seite %d von %d</source>
+        <translation>Seite %d von %d</translation>
+    </message>
+    <message>
+        <source>Seite: </source>
+        <translation>Seite: </translation>
+    </message>
+    <message>
+        <source>Zoom:</source>
+        <translation>Zoom:</translation>
+    </message>
+    <message>
+        <source>Seitenbreite</source>
+        <translation>Seitenbreite</translation>
+    </message>
+    <message>
+        <source>Ganze Seite</source>
+        <translation>Ganze Seite</translation>
+    </message>
+    <message>
+        <source>Einstellung</source>
+        <translation>Einstellung</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Zurueck</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Seiten werden gedruckt ..</source>
+        <translation>Seiten werden gedruckt ..</translation>
+    </message>
+    <message>
+        <source>PDF-Datei speichern</source>
+        <translation>PDF-Datei speichern</translation>
+    </message>
+    <message>
+        <source>PDF-Datei konnte nicht geschrieben werden</source>
+        <translation>PDF-Datei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
         <source>Ausgaenge Aus</source>
         <translation>Ausgänge Aus</translation>
     </message>

@@ -404,6 +404,182 @@
         <translation>Data telegram</translation>
     </message>
     <message>
+        <source>Ueberwachungszeit</source>
+        <translation>Monitoring time</translation>
+    </message>
+    <message>
+        <source>Ablauf der Ueberwachungszeit</source>
+        <translation>Monitoring time elapsed</translation>
+    </message>
+    <message>
+        <source>Gesteuert vom Eingang</source>
+        <translation>Controlled by input</translation>
+    </message>
+    <message>
+        <source>Gesteuert von Eingaengen</source>
+        <translation>Controlled by inputs</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Eingang</source>
+        <translation>No link to an input</translation>
+    </message>
+    <message>
+        <source>Gesteuert vom Fern-Eingang</source>
+        <translation>Controlled by remote input</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Ausgang (Watchdog Signal)</source>
+        <translation>No link to an output (watchdog signal)</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zum Ausgang</source>
+        <translation>No link to an output</translation>
+    </message>
+    <message>
+        <source>Steuert Ausgang</source>
+        <translation>Controls output</translation>
+    </message>
+    <message>
+        <source>Steuert Ausgaenge</source>
+        <translation>Controls outputs</translation>
+    </message>
+    <message>
+        <source>Halbleiter Ausgang</source>
+        <translation>semiconductor output</translation>
+    </message>
+    <message>
+        <source>Relais Ausgang</source>
+        <translation>relay output</translation>
+    </message>
+    <message>
+        <source>KLV-Modul mit %s Interface und %s</source>
+        <translation>KLV module with %s interface and %s</translation>
+    </message>
+    <message>
+        <source>KLV-Modul</source>
+        <translation>KLV module</translation>
+    </message>
+    <message>
+        <source>Seite</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>von</source>
+        <translation>of</translation>
+    </message>
+    <message>
+        <source>Serien-Nummer</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Modul-Name</source>
+        <translation>Module name</translation>
+    </message>
+    <message>
+        <source>Aktuelle Programmversion</source>
+        <translation>Current program version</translation>
+    </message>
+    <message>
+        <source>Alle Rechte vorbehalten</source>
+        <translation>All rights reserved</translation>
+    </message>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Anschlussbelegung</source>
+        <translation>Terminal assignment</translation>
+    </message>
+    <message>
+        <source>Modulbeschreibung</source>
+        <translation>Module description</translation>
+    </message>
+    <message>
+        <source>Daten Telegramme</source>
+        <translation>Data telegrams</translation>
+    </message>
+    <message>
+        <source>Bedingung</source>
+        <translation>Condition</translation>
+    </message>
+    <message>
+        <source>Keine Notizen angelegt</source>
+        <translation>No notes written</translation>
+    </message>
+    <message>
+        <source>Bemerkungen</source>
+        <translation>Remarks</translation>
+    </message>
+    <message>
+        <source>Messages are enabled and linked to inputs I0..7</source>
+        <translation>Messages are enabled and linked to inputs I0..7</translation>
+    </message>
+    <message>
+        <source>Messages are disabled, no message will be sent</source>
+        <translation>Messages are disabled, no message will be sent</translation>
+    </message>
+    <message>
+        <source>Messages in hex notation</source>
+        <translation>Messages in hex notation</translation>
+    </message>
+    <message>
+        <source>Messages in literal notation</source>
+        <translation>Messages in literal notation</translation>
+    </message>
+    <message>
+        <source>Messages in decimal notation</source>
+        <translation>Messages in decimal notation</translation>
+    </message>
+    <message>
+        <source>Druckvorschau</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <source>Seite %d von %d</source>
+        <translation>Page %d of %d</translation>
+    </message>
+    <message>
+        <source>Seite: </source>
+        <translation>Page: </translation>
+    </message>
+    <message>
+        <source>Zoom:</source>
+        <translation>Zoom:</translation>
+    </message>
+    <message>
+        <source>Seitenbreite</source>
+        <translation>Page width</translation>
+    </message>
+    <message>
+        <source>Ganze Seite</source>
+        <translation>Whole page</translation>
+    </message>
+    <message>
+        <source>Einstellung</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Zurueck</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Seiten werden gedruckt ..</source>
+        <translation>Printing pages ..</translation>
+    </message>
+    <message>
+        <source>PDF-Datei speichern</source>
+        <translation>Save PDF file</translation>
+    </message>
+    <message>
+        <source>PDF-Datei konnte nicht geschrieben werden</source>
+        <translation>The PDF file could not be written</translation>
+    </message>
+    <message>
         <source>Ausgaenge Aus</source>
         <translation>Outputs off</translation>
     </message>

@@ -7,6 +7,7 @@
 #include "editing/qt_telegram_tab.h"
 #include "loader/qt_loader_dialog.h"
 #include "protocol/qt_watchdog_dialog.h"
+#include "report/qt_report_ui.h"
 #include "shell/qt_link_menus.h"
 #include "shell/qt_net_log_tab.h"
 #include "shell/qt_net_modules_tab.h"
@@ -65,6 +66,17 @@ void TProgram::RegisterParts() {
             return TLoaderFolders{f.ProgramDir, f.FirmwareDir};
         },
         w.ModulProgDL, handle, m_main.get()));
+    // The description and the configuration name stay empty until the
+    // configuration files fill them.
+    m_parts.Add(std::make_unique<TReportUi>(
+        c,
+        [this] {
+            TReportExtras extras;
+            extras.TelegramCells = m_telegramTab->Editor().Grid().Cells;
+            extras.PdfFolder = m_state->Working.Folders.ConfigDir;
+            return extras;
+        },
+        w.mnPrint, handle, m_main.get()));
 }
 
 TProgram::~TProgram() {

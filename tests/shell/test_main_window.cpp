@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <tuple>
 
 #include "core/text.h"
 #include "editing/qt_telegram_tab.h"
@@ -520,6 +523,32 @@ TEST_F(MainWindowTest, NameFieldShowsTwentyCharactersAndButtonsTheirCaptions) {
             auto* b = Find<QPushButton>(w, button);
             EXPECT_GE(b->width(), b->sizeHint().width()) << button;
         }
+    }
+    w.close();
+}
+
+TEST_F(MainWindowTest, DruckenOpensThePreviewOfTheFourPagesInTheWindowsLanguage) {
+    auto program = Start();
+    TMain& w = program->Main();
+    w.show();
+    QApplication::processEvents();
+    for (const auto& [language, title, indicator] :
+         {std::tuple{"mnGerman", "Druckvorschau", "Seite 1 von 4"},
+          std::tuple{"mnEnglish", "Print preview", "Page 1 of 4"}}) {
+        SCOPED_TRACE(language);
+        Find<QAction>(w, language)->trigger();
+        QString shownTitle, shownIndicator;
+        QTimer::singleShot(0, [&] {
+            QWidget* preview = QApplication::activeModalWidget();
+            ASSERT_TRUE(preview);
+            EXPECT_EQ(preview->objectName(), QStringLiteral("TPrnList"));
+            shownTitle = preview->windowTitle();
+            shownIndicator = preview->findChild<QToolButton*>(QStringLiteral("MidBtn"))->text();
+            preview->close();
+        });
+        Find<QAction>(w, "mnPrint")->trigger();
+        EXPECT_EQ(shownTitle, QString::fromUtf8(title));
+        EXPECT_EQ(shownIndicator, QString::fromUtf8(indicator));
     }
     w.close();
 }

@@ -25,6 +25,7 @@
 #include "core/module_attr.h"
 #include "link/qt_clock.h"
 #include "link/waits.h"
+#include "report/report_texts.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
 #include "shell/qt_language.h"
@@ -104,6 +105,8 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
     for (const char* id : SharedMessageIds())
         ids.push_back(id);
     for (const char* id : StoreOutcomeMessageIds())
+        ids.push_back(id);
+    for (const char* id : ReportMessageIds())
         ids.push_back(id);
     // texts the core and the window compose at run time
     for (const char* id : {"Modul mit Halbleiter-Ausgang",

@@ -8,13 +8,15 @@
 //   klv_screenshot OUT.png [en] [TAB]
 //       en: switched to English first; TAB: the page to show by its component
 //       name (tsChannel, the default; tsWire, tsEther, tsENH, ...), with the
-//       module's telegrams read first for tsENH and the network tabs shown.
+//       module's telegrams read first for tsENH and the network tabs shown;
+//       TPrnList: the print preview that "Drucken" opens, instead of a page.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <cstdio>
@@ -92,6 +94,19 @@ int main(int argc, char** argv) {
     if (!c.Flags.ModuleIdentified) {
         std::fprintf(stderr, "the module did not answer\n");
         return 1;
+    }
+    if (tab == QStringLiteral("TPrnList")) {
+        // The preview is modal: it is drawn and closed from inside its loop.
+        bool saved = false;
+        QTimer::singleShot(500, [&] {
+            if (QWidget* preview = QApplication::activeModalWidget()) {
+                saved = preview->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+                preview->close();
+            }
+        });
+        program.Main().findChild<QAction*>(QStringLiteral("mnPrint"))->trigger();
+        program.Main().close();
+        return saved ? 0 : 1;
     }
     auto* page = program.Main().PageControl()->findChild<QWidget*>(tab);
     if (!page) {
