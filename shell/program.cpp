@@ -5,8 +5,11 @@
 #include "editing/qt_channel_panels.h"
 #include "editing/qt_interface_settings.h"
 #include "editing/qt_telegram_tab.h"
+#include "help/qt_help_menu.h"
+#include "help/qt_model_tabs.h"
 #include "loader/qt_loader_dialog.h"
 #include "protocol/qt_watchdog_dialog.h"
+#include "shell/captions.h"
 #include "shell/qt_link_menus.h"
 #include "shell/qt_net_log_tab.h"
 #include "shell/qt_net_modules_tab.h"
@@ -65,6 +68,23 @@ void TProgram::RegisterParts() {
             return TLoaderFolders{f.ProgramDir, f.FirmwareDir};
         },
         w.ModulProgDL, handle, m_main.get()));
+    TMain* main = m_main.get();
+    m_parts.Add(std::make_unique<TModelTabs>(
+        w.tsMemo,
+        [main] {
+            return TDataSheetPlace{main->Working().Folders.DocDir,
+                                   DataSheetSuffixFor(main->LangIndex()), main->ShippedFolders()};
+        },
+        s.Fs, s.Language, handle, main));
+    m_parts.Add(std::make_unique<THelpMenu>(
+        THelpMenuActions{w.mnHelpF1, w.mnHome, w.mnShop, w.mnAbout},
+        [main] {
+            return THelpTarget{main->HelpFile(),
+                               QString::fromStdString(HelpFileFor(main->LangIndex())),
+                               main->HelpContextBase()};
+        },
+        s.Language, [main](const QString& text) { main->ShowMessage(text, false); },
+        s.Ports.OpenUrl, handle, main));
 }
 
 TProgram::~TProgram() {
