@@ -64,6 +64,10 @@ void THelpMenu::mnAboutClick() {
                 QApplication::restoreOverrideCursor();
         }
     } reset;
+    // Translated at the first display of the window; a box opened before
+    // that takes the language of now.
+    if (!m_about->Translated())
+        m_about->Translate(m_tr);
     m_aboutShow(*m_about);
 }
 

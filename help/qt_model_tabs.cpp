@@ -105,11 +105,14 @@ TModelTabs::TModelTabs(QWidget* host, std::function<TDataSheetPlace()> place, IF
     addTab("tsL", "K....L", kLeft);
     addTab("tsR", "K....R", kRight);
 
-    // Beside what else the description tab holds, on its right.
-    auto* box = qobject_cast<QBoxLayout*>(host->layout());
-    if (!box)
-        box = new QHBoxLayout(host);
-    box->addWidget(m_pcLR, 0, Qt::AlignRight);
+    // On the right of what else the description tab holds (the description
+    // editor goes before it, into the same layout).
+    if (auto* box = qobject_cast<QBoxLayout*>(host->layout()))
+        box->addWidget(m_pcLR, 0, Qt::AlignRight);
+    else if (host->layout())
+        host->layout()->addWidget(m_pcLR);
+    else
+        (new QHBoxLayout(host))->addWidget(m_pcLR, 0, Qt::AlignRight);
 }
 
 void TModelTabs::ShowDataSheet(const std::string& modelCode) {

@@ -28,16 +28,11 @@ Tfpdf::Tfpdf(QWidget* parent) : QDialog(parent) {
     resize(kWidth, kHeight);
 
     m_document = new QPdfDocument(this);
-    m_wbpdf = Named(new QPdfView, "wbpdf");
-    m_wbpdf->setDocument(m_document);
-    m_wbpdf->setPageMode(QPdfView::PageMode::MultiPage);
-    m_wbpdf->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     m_lblMissing = Named(new QLabel, "lblPdfMissing");
     m_lblMissing->setAlignment(Qt::AlignCenter);
     m_lblMissing->setWordWrap(true);
     m_lblMissing->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pages = new QStackedWidget;
-    m_pages->addWidget(m_wbpdf);
     m_pages->addWidget(m_lblMissing);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,6 +54,16 @@ bool Tfpdf::Load(const QString& path, const ITranslator& tr) {
         m_pages->setCurrentWidget(m_lblMissing);
         return false;
     }
+    // The view is made for the first data sheet shown: it starts a render
+    // thread and a gesture recogniser, which a run without data sheets does
+    // not need.
+    if (!m_wbpdf) {
+        m_wbpdf = Named(new QPdfView, "wbpdf");
+        m_wbpdf->setPageMode(QPdfView::PageMode::MultiPage);
+        m_wbpdf->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        m_wbpdf->setDocument(m_document);
+        m_pages->addWidget(m_wbpdf);
+    }
     m_pages->setCurrentWidget(m_wbpdf);
     return true;
 }
@@ -70,7 +75,7 @@ void Tfpdf::ShowModal() {
 }
 
 bool Tfpdf::ShowsDocument() const {
-    return m_pages->currentWidget() == m_wbpdf;
+    return m_wbpdf && m_pages->currentWidget() == m_wbpdf;
 }
 
 QString Tfpdf::Message() const {
