@@ -5,7 +5,8 @@
 #include "editing/qt_channel_panels.h"
 #include "editing/qt_interface_settings.h"
 #include "editing/qt_telegram_tab.h"
-#include "help/qt_help_menu.h"
+#include "help/qt_about_ui.h"
+#include "help/qt_help_ui.h"
 #include "help/qt_model_tabs.h"
 #include "loader/qt_loader_dialog.h"
 #include "protocol/qt_watchdog_dialog.h"
@@ -76,15 +77,17 @@ void TProgram::RegisterParts() {
                                    DataSheetSuffixFor(main->LangIndex()), main->ShippedFolders()};
         },
         s.Fs, s.Language, handle, main));
-    m_parts.Add(std::make_unique<THelpMenu>(
-        THelpMenuActions{w.mnHelpF1, w.mnHome, w.mnShop, w.mnAbout},
+    const auto message = [main](const QString& text) { main->ShowMessage(text, false); };
+    m_parts.Add(std::make_unique<THelpUi>(
+        w.mnHelpF1,
         [main] {
             return THelpTarget{main->HelpFile(),
                                QString::fromStdString(HelpFileFor(main->LangIndex())),
                                main->HelpContextBase()};
         },
-        s.Language, [main](const QString& text) { main->ShowMessage(text, false); },
-        s.Ports.OpenUrl, handle, main));
+        s.Language, message, handle, main));
+    m_parts.Add(std::make_unique<TAboutUi>(TAboutActions{w.mnHome, w.mnShop, w.mnAbout}, s.Language,
+                                           message, s.Ports.OpenUrl, handle, main));
 }
 
 TProgram::~TProgram() {

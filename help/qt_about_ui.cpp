@@ -1,4 +1,4 @@
-#include "help/qt_help_menu.h"
+#include "help/qt_about_ui.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,55 +8,37 @@
 
 namespace klv {
 
-THelpMenu::THelpMenu(const THelpMenuActions& actions, std::function<THelpTarget()> target,
-                     const ITranslator& tr, std::function<void(const QString&)> message,
-                     std::function<bool(const QUrl&)> openUrl, THandleEvent handle, QWidget* window)
-    : m_target(std::move(target)), m_tr(tr), m_message(std::move(message)),
-      m_openUrl(std::move(openUrl)) {
+TAboutUi::TAboutUi(const TAboutActions& actions, const ITranslator& tr,
+                   std::function<void(const QString&)> message,
+                   std::function<bool(const QUrl&)> openUrl, THandleEvent handle, QWidget* window)
+    : m_tr(tr), m_message(std::move(message)), m_openUrl(std::move(openUrl)) {
     if (!m_openUrl)
         m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     m_aboutShow = [](TFAbout& box) { box.ShowModal(); };
-    m_help = new THelpWindow(window);
     m_about = new TFAbout([this](const QUrl& url) { OpenLink(url); }, window);
 
-    QObject::connect(actions.mnHelpF1, &QAction::triggered, m_help,
-                     [this, handle] { handle([this] { mnHelpF1Click(); }); });
-    QObject::connect(actions.mnHome, &QAction::triggered, m_help,
+    QObject::connect(actions.mnHome, &QAction::triggered, m_about,
                      [this, handle] { handle([this] { mnHomeClick(); }); });
-    QObject::connect(actions.mnShop, &QAction::triggered, m_help,
+    QObject::connect(actions.mnShop, &QAction::triggered, m_about,
                      [this, handle] { handle([this] { mnShopClick(); }); });
-    QObject::connect(actions.mnAbout, &QAction::triggered, m_help,
+    QObject::connect(actions.mnAbout, &QAction::triggered, m_about,
                      [this, handle] { handle([this] { mnAboutClick(); }); });
 }
 
-void THelpMenu::Retranslate() {
-    m_help->Retranslate(m_tr);
+void TAboutUi::Retranslate() {
     if (!m_about->Translated())
         m_about->Translate(m_tr);
 }
 
-void THelpMenu::mnHelpF1Click() {
-    const THelpTarget t = m_target();
-    if (t.Path.isEmpty() || !m_help->OpenFile(t.Path)) {
-        m_message(QString::fromStdString(m_tr.Translate("Hilfe-Datei nicht gefunden")) +
-                  QLatin1Char('\n') + (t.Path.isEmpty() ? t.Name : t.Path));
-        return;
-    }
-    m_help->ShowContext(t.Context);
-    m_help->show();
-    m_help->raise();
-    m_help->activateWindow();
-}
-
-void THelpMenu::mnHomeClick() {
+void TAboutUi::mnHomeClick() {
     OpenLink(QUrl(QString::fromUtf8(kMaker.HomeUrl)));
 }
 
-void THelpMenu::mnShopClick() {
+void TAboutUi::mnShopClick() {
     OpenLink(QUrl(QString::fromUtf8(kMaker.ShopUrl)));
 }
 
-void THelpMenu::mnAboutClick() {
+void TAboutUi::mnAboutClick() {
     // The cursor is the default one after the box, also when showing it failed.
     struct ResetCursor {
         ~ResetCursor() {
@@ -71,7 +53,7 @@ void THelpMenu::mnAboutClick() {
     m_aboutShow(*m_about);
 }
 
-void THelpMenu::OpenLink(const QUrl& url) {
+void TAboutUi::OpenLink(const QUrl& url) {
     if (m_openUrl(url))
         return;
     m_message(
