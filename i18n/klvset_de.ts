@@ -404,6 +404,10 @@
         <translation>Daten-Telegramm</translation>
     </message>
     <message>
+        <source>%1 kann nicht gelesen werden</source>
+        <translation>%1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
         <source>Ausgaenge Aus</source>
         <translation>Ausgänge Aus</translation>
     </message>

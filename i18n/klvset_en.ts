@@ -404,6 +404,10 @@
         <translation>Data telegram</translation>
     </message>
     <message>
+        <source>%1 kann nicht gelesen werden</source>
+        <translation>%1 cannot be read</translation>
+    </message>
+    <message>
         <source>Ausgaenge Aus</source>
         <translation>Outputs off</translation>
     </message>

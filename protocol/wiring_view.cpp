@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/text.h"
+#include "core/ansi_text.h"
 
 namespace klv {
 
@@ -65,8 +65,7 @@ void RebuildWiringViewCore(TConfigurator& c) {
     const bool user = (kind == 'L' || kind == 'R') && c.Model.UseUserLabels;
     for (int r = 0; r < kTerminalCount; ++r) {
         c.View.lblCon[r] = names[r];
-        const std::string label =
-            user ? Latin1ToUtf8(c.Model.WireLabels[r]) : c.DefaultWireLabels[r];
+        const std::string label = user ? AnsiToUtf8(c.Model.WireLabels[r]) : c.DefaultWireLabels[r];
         c.View.sgWireLabel[r] = label;
         c.View.lblWire[r] = label;
     }
