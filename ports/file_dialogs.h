@@ -8,18 +8,19 @@
 namespace klv {
 
 struct TFileDialogRequest {
-    std::string Title;         // display text; empty: the dialog's own
-    std::string Filter;        // display text, "Name (*.ext)"
-    std::string DefaultSuffix; // added when the user types a name without one
-    std::string Dir;           // start folder
-    std::string FileName;      // proposed name (save) or empty
+    std::string Title;            // display text; empty: the dialog's own
+    std::string Filter;           // display text, "Name (*.ext)"
+    std::string DefaultSuffix;    // added when the user types a name without one
+    std::string Dir;              // start folder
+    std::string FileName;         // proposed name (save) or empty
+    bool ConfirmOverwrite = true; // a save dialog asks before taking an existing file
 };
 
 class IFileDialogs {
   public:
     virtual ~IFileDialogs() = default;
     // The chosen path, nullopt when the user cancelled. A save dialog asks
-    // before it lets the user pick an existing file.
+    // before it lets the user pick an existing file (ConfirmOverwrite).
     virtual std::optional<std::string> ChooseSaveFile(const TFileDialogRequest& request) = 0;
     // Only an existing file can be chosen.
     virtual std::optional<std::string> ChooseOpenFile(const TFileDialogRequest& request) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ansi_text.h"
+#include "core/text.h"
 
 namespace klv {
 
@@ -69,6 +70,14 @@ void RebuildWiringViewCore(TConfigurator& c) {
         c.View.sgWireLabel[r] = label;
         c.View.lblWire[r] = label;
     }
+}
+
+void sgWireLabelEditChange(TConfigurator& c, int row, std::string_view text) {
+    if (row < 0 || row >= kTerminalCount)
+        return;
+    std::string cut = Utf8Left(text, kWireLabelMaxLen);
+    c.View.sgWireLabel[row] = cut;
+    c.View.lblWire[row] = std::move(cut);
 }
 
 void btnDefaultLabelClick(TConfigurator& c) {

@@ -9,11 +9,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "files/qt_file_system.h"
 #include "link/qt_clock.h"
 #include "link/waits.h"
+#include "ports/file_dialogs.h"
 #include "protocol/configurator.h"
 #include "protocol/timers.h"
 #include "shell/command_line.h"
@@ -48,6 +50,9 @@ struct TShellPorts {
     // at the telegram tab unless a test set its own; without one, the table
     // held in the model.
     std::function<TTelegramTable()> ReadTelegramGrid;
+    // The file choices and questions of the File menu and the label
+    // register; without one, the Qt dialogs over the main window.
+    std::shared_ptr<IFileDialogs> FileDialogs;
 };
 
 struct TShellState {

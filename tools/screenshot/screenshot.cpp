@@ -8,7 +8,9 @@
 //   klv_screenshot OUT.png [en] [TAB]
 //       en: switched to English first; TAB: the page to show by its component
 //       name (tsChannel, the default; tsWire, tsEther, tsENH, ...), with the
-//       module's telegrams read first for tsENH and the network tabs shown.
+//       module's telegrams read first for tsENH and the network tabs shown;
+//       for tsWire a few labels are typed and the I/O monitor runs while
+//       klvsim walks an input across E0..E7, so the LEDs are live.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <string>
 
+#include "protocol/wiring_view.h"
 #include "shell/program.h"
 #include "tools/klvsim/simulator.h"
 
@@ -61,6 +64,8 @@ int main(int argc, char** argv) {
     ch[3].Func() = klv::cfDirect, ch[3].InputMask() = 0x08, ch[3].Negate() = 255;
     ch[5].Func() = klv::cfRemote, ch[5].InputMask() = 0x20;
     o.serialState->name = "Halle 2 Tor";
+    if (tab == QStringLiteral("tsWire"))
+        o.inputWalkMs = 300;
     klvsim::Simulator sim(o);
     QString error;
     if (!sim.start(&error)) {
@@ -105,6 +110,19 @@ int main(int argc, char** argv) {
             read->click();
     program.Main().PageControl()->setCurrentWidget(page);
     c.View.ActiveTab = program.Main().PageControl()->currentIndex();
+    if (tab == QStringLiteral("tsWire")) {
+        // Showing the tab releases the monitor button; press it afterwards.
+        program.Waits().DelayPumping(100);
+        program.Main().Handle([&] {
+            klv::sgWireLabelEditChange(c, 4, "Pumpe Nordhalle");
+            klv::sgWireLabelEditChange(c, 6, "Luefter Dach");
+            klv::sgWireLabelEditChange(c, 20, "Taster Tor auf");
+            klv::sgWireLabelEditChange(c, 22, "Endschalter oben");
+        });
+        if (auto* monitor = page->findChild<QPushButton*>(QStringLiteral("btnMonitor")))
+            monitor->click();
+        program.Waits().DelayPumping(1200);
+    }
     program.Waits().DelayPumping(300);
     program.Main().Render();
     const bool ok = program.Main().grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
