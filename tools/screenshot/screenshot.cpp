@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "protocol/wiring_view.h"
 #include "shell/program.h"
@@ -73,11 +74,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir dir;
-    const auto options = klv::ParseShellOptions(
-        {"--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
-         "--discovery-port", FreeLoopbackPort(), "--mac-port", FreeLoopbackPort(), "--ip-port",
-         FreeLoopbackPort(), "--com", "3=" + sim.serialPath().toStdString()},
-        nullptr);
+    std::vector<std::string> args{"--data-dir",       dir.path().toStdString(),
+                                  "--broadcast",      "127.255.255.255",
+                                  "--discovery-port", FreeLoopbackPort(),
+                                  "--mac-port",       FreeLoopbackPort(),
+                                  "--ip-port",        FreeLoopbackPort(),
+                                  "--com",            "3=" + sim.serialPath().toStdString()};
+    if (tab == QStringLiteral("tsService"))
+        args.push_back("-debug"); // the tab exists only in service mode
+    const auto options = klv::ParseShellOptions(args, nullptr);
     if (!options.Errors.empty()) {
         std::fprintf(stderr, "klv_screenshot: %s\n", options.Errors.front().c_str());
         return 1;
