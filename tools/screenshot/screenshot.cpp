@@ -74,12 +74,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir dir;
-    std::vector<std::string> args{"--data-dir",       dir.path().toStdString(),
-                                  "--broadcast",      "127.255.255.255",
-                                  "--discovery-port", FreeLoopbackPort(),
-                                  "--mac-port",       FreeLoopbackPort(),
-                                  "--ip-port",        FreeLoopbackPort(),
-                                  "--com",            "3=" + sim.serialPath().toStdString()};
+    std::vector<std::string> args{"--data-dir",
+                                  dir.path().toStdString(),
+                                  "--broadcast",
+                                  "127.255.255.255",
+                                  "--discovery-port",
+                                  FreeLoopbackPort(),
+                                  "--mac-port",
+                                  FreeLoopbackPort(),
+                                  "--ip-port",
+                                  FreeLoopbackPort(),
+                                  "--com",
+                                  "3=" + sim.serialPath().toStdString()};
     if (tab == QStringLiteral("tsService"))
         args.push_back("-debug"); // the tab exists only in service mode
     const auto options = klv::ParseShellOptions(args, nullptr);
