@@ -92,21 +92,21 @@ std::string DescriptionFilePath(std::string_view configPath) {
 }
 
 Bytes EncodeDescription(std::string_view utf8, bool* lost) {
+    // Every line, the last one included, ends with CR LF; a text ending in a
+    // line end has an empty last line.
     Bytes out;
-    std::size_t start = 0;
     if (utf8.empty())
         return out;
-    while (start <= utf8.size()) {
+    std::size_t start = 0;
+    for (;;) {
         const auto end = utf8.find('\n', start);
-        const std::string_view line = utf8.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        out += Utf8ToAnsi(line, lost);
+        out += Utf8ToAnsi(utf8.substr(start, end == std::string_view::npos ? std::string_view::npos
+                                                                           : end - start),
+                          lost);
         out += "\r\n";
         if (end == std::string_view::npos)
             break;
         start = end + 1;
-        if (start == utf8.size())
-            break; // a text ending in a line end has no empty last line
     }
     return out;
 }

@@ -65,7 +65,7 @@ std::string FileNameOf(std::string_view path);
 // The description (UTF-8, lines separated by '\n') as file bytes:
 // Windows-1252, every line ended by CR LF. lost as Utf8ToAnsi sets it.
 Bytes EncodeDescription(std::string_view utf8, bool* lost = nullptr);
-// File bytes as the description: CR LF, CR or LF end a line; a last line
+// File bytes as the description: CR LF, CR or LF end a line; the last line
 // end is dropped, so that a save and a load give back the same text.
 std::string DecodeDescription(std::string_view bytes);
 

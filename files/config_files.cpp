@@ -3,17 +3,11 @@
 #include "core/ansi_text.h"
 #include "core/text.h"
 #include "files/store_file.h"
+#include "files/sysfile.h"
 
 namespace klv {
 
 namespace {
-
-// The automatic message mode lives in channel 0's Extra and has four values;
-// anything above is not stored.
-void FixAutoMsgMode(TChannelBlock& channels) {
-    if (channels[0].Extra() > amOutputsOff)
-        channels[0].Extra() = 0;
-}
 
 std::string Cut(const std::string& s, std::size_t n) {
     return s.size() > n ? s.substr(0, n) : s;
@@ -41,7 +35,7 @@ std::string PerModuleFilePath(const std::string& configDir, const TModuleIdentit
 }
 
 TConfigFileRec BuildConfigRecord(TConfigurator& c, std::vector<std::string>& lossy) {
-    FixAutoMsgMode(c.Model.Channels);
+    FixChannel0Mode(c.Model.Channels);
     TConfigFileRec rec;
     rec.Channels = c.Model.Channels;
     rec.ModelText = Cut(c.Model.Identity.ModelText, kConfigModelTextField - 1);
@@ -144,7 +138,7 @@ void TConfigFiles::LoadConfigFile(const std::string& path) {
     // A file of another length is not read: the editor gets an empty
     // configuration, and the file is not touched.
     m_c.CurrentConfigName = FileNameOf(path);
-    FixAutoMsgMode(rec.Channels);
+    FixChannel0Mode(rec.Channels);
     m_c.Model.Channels = rec.Channels;
     m_c.Hooks->RefreshAllChannelPanels(m_c);
     if (!m_c.Flags.ModuleIdentified)

@@ -100,6 +100,9 @@ TEST(DescriptionFile, Windows1252WithCrLfBothWays) {
     EXPECT_EQ(bytes, "Zeile 1\r\nGr\xfc\xdf\x65 \x80\r\n\r\nEnde\r\n");
     EXPECT_EQ(DecodeDescription(bytes), text);
     EXPECT_EQ(EncodeDescription(""), "");
+    for (const char* t : {"a\n", "\n", "a\n\n"})
+        EXPECT_EQ(DecodeDescription(EncodeDescription(t)), t) << t;
+    EXPECT_EQ(DecodeDescription("a\rb\nc\r\n"), "a\nb\nc");
     // A character Windows-1252 does not have is written as '?' and said.
     EXPECT_EQ(EncodeDescription("\xe2\x88\x9e", &lost), "?\r\n");
     EXPECT_TRUE(lost);
