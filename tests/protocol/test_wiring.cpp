@@ -101,3 +101,12 @@ TEST(Wiring, TypingShowsTheLabelAtOnceCutToTwentyCharacters) {
     sgWireLabelEditChange(c, 36, "out of range"); // ignored
     sgWireLabelEditChange(c, -1, "out of range");
 }
+
+TEST(Wiring, AnInputReplyOfFiveLightsInputsZeroAndTwoOnly) {
+    TConfigurator c;
+    c.View.ledI.fill(true);
+    DispatchReply(c, "I@E"); // 0x05
+    const std::array<bool, 8> lit{true, false, true, false, false, false, false, false};
+    EXPECT_EQ(c.View.ledI, lit);
+    EXPECT_TRUE(c.View.ledUb);
+}
