@@ -71,7 +71,8 @@ void TConfigFiles::SaveConfigFile(TConfigFileRec rec, const std::string& path,
                                   std::vector<std::string> lossy) {
     TFileReport report;
     report.LossyFields = std::move(lossy);
-    rec.FileName = Cut(FileNameOf(path), kConfigFileNameCapacity);
+    // Paths are UTF-8; the record holds single-byte text (never read back).
+    rec.FileName = Cut(Utf8ToAnsi(FileNameOf(path)), kConfigFileNameCapacity);
     const TStoreOutcome written = WriteStoreFile(m_fs, path, EncodeConfigFile(rec));
     if (written.Failed()) {
         // The description belongs to the configuration: without the one,

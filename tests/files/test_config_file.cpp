@@ -188,6 +188,13 @@ TEST_F(ConfigFiles, SaveAsProposesANameAndWritesNothingWhenCancelled) {
     EXPECT_EQ(rec->ModelText, "");
     EXPECT_EQ(fs.files.count("/x/a.txt"), 1u);
     EXPECT_EQ(c.CurrentConfigName, "klv00001.cfg");
+
+    // The file's own name is stored as single-byte text like every text.
+    dialogs.savePath = "/x/Pr\xc3\xbc"
+                       "fung.cfg";
+    files.mnCfgSaveAsClick();
+    EXPECT_EQ(DecodeConfigFile(fs.files[*dialogs.savePath])->FileName, "Pr\xfc"
+                                                                       "fung.cfg");
 }
 
 TEST_F(ConfigFiles, LoadTakesTheFileAndMarksChangesOnlyAgainstAModule) {
