@@ -15,7 +15,7 @@ set(KLV_LAYERS
   "editing:core,ports,link,ui,protocol,files"
   "loader:core,ports,link,ui,protocol,files"
   "report:core,ports,link,ui,protocol,files,editing"
-  "browser:core,ports"
+  "browser:core,ports,link"
   "shell:core,ports,link,ui,protocol,files,editing,report,loader"
 )
 
