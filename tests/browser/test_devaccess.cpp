@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace devaccess;
 using namespace rt417;
@@ -44,6 +45,16 @@ TEST(Fleet, ReadsDevicesOfAllKindsWithIdsPerKind) {
     EXPECT_TRUE(s.PresentInPass(2));
     EXPECT_FALSE(fleet.Find(TKind::VexOS, 2)->PresentInPass(2));
     EXPECT_EQ(fleet.Find(TKind::Serial, 1)->Port, "COM3");
+}
+
+TEST(Fleet, TheDemoFleetReads) {
+    std::ifstream in(DEMO_FLEET_PATH);
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    EXPECT_EQ(TFleet::Parse(text.str(), &error).Devices.size(), 8u);
+    EXPECT_EQ(error, "");
 }
 
 TEST(Fleet, RefusesMalformedLinesByNumber) {
