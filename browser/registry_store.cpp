@@ -207,7 +207,9 @@ TRegistryOutcome TRegistryStore::Parse(std::string_view text) {
             if (line.back() != ']' || line.size() < 3)
                 return fail();
             current = std::string(TrimKey(line.substr(1, line.size() - 2)));
-            if (current.empty())
+            // Every step of a key path has a name: no leading or doubled
+            // backslash (such a key could not be written back as it was read).
+            if (current.empty() || current[0] == '\\' || current.find("\\\\") != std::string::npos)
                 return fail();
             CreateKey(current);
             haveKey = true;

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace rt417;
 namespace fs = std::filesystem;
@@ -164,6 +165,27 @@ TEST(ProgressWindow, StartsItsStepWhenShownAndReportsItsEnd) {
     single.SetOverallProgress(50); // the single window has no second bar: nothing happens
 }
 
+// Runs `act` on the modal file dialog once it is shown.
+void WhenFileDialog(std::function<void(QFileDialog&)> act) {
+    QTimer::singleShot(10, [act] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            act(*d);
+        else
+            WhenFileDialog(act); // not shown yet
+    });
+}
+
+// Selects `file` in the dialog once its folder listing has it (the listing
+// loads in the background), then confirms.
+void ChooseWhenListed(QFileDialog& d, const QString& file) {
+    d.selectFile(file);
+    if (d.selectedFiles() == QStringList{file}) {
+        static_cast<QDialog&>(d).accept();
+        return;
+    }
+    QTimer::singleShot(10, &d, [&d, file] { ChooseWhenListed(d, file); });
+}
+
 TEST(FileChooser, StartsAtTheRememberedFileAndReturnsTheChosenOne) {
     TempDir dir;
     const fs::path remembered = dir.path / "old.bin", chosen = dir.path / "new.bin";
@@ -172,20 +194,17 @@ TEST(FileChooser, StartsAtTheRememberedFileAndReturnsTheChosenOne) {
     std::string path = remembered.string();
     QStringList startSelection;
     QString title;
-    QTimer::singleShot(50, [&] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        title = d->windowTitle();
-        startSelection = d->selectedFiles();
-        d->selectFile(QString::fromStdString(chosen.string()));
-        static_cast<QDialog*>(d)->accept();
+    WhenFileDialog([&](QFileDialog& d) {
+        title = d.windowTitle();
+        startSelection = d.selectedFiles();
+        ChooseWhenListed(d, QString::fromStdString(chosen.string()));
     });
     EXPECT_TRUE(ChooseFile(nullptr, kFirmwareChooser, path));
     EXPECT_EQ(title, QStringLiteral("Browse for Vexo Firmware"));
     EXPECT_EQ(startSelection, QStringList{QString::fromStdString(remembered.string())});
     EXPECT_EQ(path, chosen.string());
 
-    QTimer::singleShot(50, [] { QApplication::activeModalWidget()->close(); });
+    WhenFileDialog([](QFileDialog& d) { d.close(); });
     EXPECT_FALSE(ChooseFile(nullptr, kApplicationChooser, path));
     EXPECT_EQ(path, chosen.string()) << "cancel changes nothing";
 }

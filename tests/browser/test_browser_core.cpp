@@ -142,9 +142,10 @@ TEST(RegistryStore, KeepsEveryTextAndComparesNamesWithoutCase) {
 }
 
 TEST(RegistryStore, RefusesMalformedFilesAndNeverOverwritesThem) {
-    for (const char* bad : {"@=\"value before a key\"\n", "[HKEY_CLASSES_ROOT\\A\n",
-                            "[A]\n@=\"unterminated\n", "[A]\n\"n\"=\"bad \\q escape\"\n",
-                            "[A]\n\"n\" \"no equals\"\n", "[]\n", "[A]\n@=\"x\" trailing\n"}) {
+    for (const char* bad :
+         {"@=\"value before a key\"\n", "[HKEY_CLASSES_ROOT\\A\n", "[A]\n@=\"unterminated\n",
+          "[A]\n\"n\"=\"bad \\q escape\"\n", "[A]\n\"n\" \"no equals\"\n", "[]\n",
+          "[A]\n@=\"x\" trailing\n", "[\\A]\n", "[A\\\\B]\n"}) {
         TRegistryStore store;
         EXPECT_EQ(store.Parse(bad), TRegistryOutcome::Malformed) << bad;
     }
