@@ -3,6 +3,9 @@
 #include "browser/qt_browse_window.h"
 #include "browser/remembered_paths.h"
 
+#include <algorithm>
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace rt417 {
@@ -95,13 +99,18 @@ TSerialPortChooser::TSerialPortChooser(QWidget* owner, std::vector<SerialPortEnt
     setObjectName(QStringLiteral("SerialPortChooser"));
     setWindowTitle(QStringLiteral("Select Serial Port"));
     auto* label = new QLabel(QStringLiteral("Port Name"), this);
-    label->setGeometry(DluRect(*this, 7, 7, 34, 8));
+    const QRect labelRect = DluRect(*this, 7, 7, 34, 8);
+    label->setGeometry(labelRect.x(), labelRect.y(),
+                       std::max(labelRect.width(), label->sizeHint().width()), labelRect.height());
     cbPort = new QComboBox(this);
     cbPort->setObjectName(QStringLiteral("cbPort"));
     cbPort->setGeometry(DluRect(*this, 7, 19, 131, 14));
     for (std::size_t i = 0; i < m_ports.size(); ++i)
         cbPort->addItem(QString::fromStdString(m_ports[i].FriendlyName), static_cast<int>(i));
     cbPort->setCurrentIndex(PreselectedPort(m_ports, preselected));
+    // The list opens as wide as its longest name, even where the field is narrower.
+    cbPort->view()->setMinimumWidth(cbPort->view()->sizeHintForColumn(0) +
+                                    cbPort->view()->verticalScrollBar()->sizeHint().width());
     btnOk = Button(this, "btnOk", "OK", DluRect(*this, 39, 40, 50, 14));
     btnOk->setDefault(true);
     btnCancel = Button(this, "btnCancel", "Cancel", DluRect(*this, 91, 40, 50, 14));
