@@ -16,7 +16,7 @@ set(KLV_LAYERS
   "loader:core,ports,link,ui,protocol,files"
   "report:core,ports,link,ui,protocol,files,editing"
   "help:core,ports,ui"
-  "browser:core,ports"
+  "browser:core,ports,link"
   "shell:core,ports,link,ui,protocol,files,editing,report,loader,help"
 )
 
