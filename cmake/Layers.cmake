@@ -2,6 +2,7 @@
 # of the folders listed for it, never of a folder above it:
 #
 #   shell -> editing, files, report, loader -> protocol -> link, ui -> ports -> core
+#   ctl (klvctl) -> the same folders as shell, except shell itself
 #
 # Checked at configure time over every source and header, so that a wrong
 # include fails before anyone waits for a build, with the file named.
@@ -15,6 +16,7 @@ set(KLV_LAYERS
   "editing:core,ports,link,ui,protocol,files"
   "loader:core,ports,link,ui,protocol,files"
   "report:core,ports,link,ui,protocol,files,editing"
+  "ctl:core,ports,link,ui,protocol,files,editing,loader,report"
   "browser:core,ports"
   "shell:core,ports,link,ui,protocol,files,editing,report,loader"
 )
