@@ -16,9 +16,10 @@ set(KLV_LAYERS
   "editing:core,ports,link,ui,protocol,files"
   "loader:core,ports,link,ui,protocol,files"
   "report:core,ports,link,ui,protocol,files,editing"
+  "help:core,ports,ui"
   "ctl:core,ports,link,ui,protocol,files,editing,loader,report"
   "browser:core,ports"
-  "shell:core,ports,link,ui,protocol,files,editing,report,loader"
+  "shell:core,ports,link,ui,protocol,files,editing,report,loader,help"
 )
 
 function(klv_check_layers)

@@ -196,6 +196,42 @@
         <translation>Hilfe-Datei nicht gefunden</translation>
     </message>
     <message>
+        <source>Inhalt</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>Zurueck</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Vor</source>
+        <translation>Vor</translation>
+    </message>
+    <message>
+        <source>Datenblatt nicht gefunden</source>
+        <translation>Datenblatt nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Datenblatt kann nicht gelesen werden</source>
+        <translation>Datenblatt kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Telefon</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>Fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>Kein Programm zum Oeffnen der Adresse gefunden</source>
+        <translation>Kein Programm zum Öffnen der Adresse gefunden</translation>
+    </message>
+    <message>
         <source>Arbeits-Einstellungen nicht vollstaendig gelesen</source>
         <translation>Arbeits-Einstellungen nicht vollständig gelesen</translation>
     </message>

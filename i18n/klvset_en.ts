@@ -196,6 +196,42 @@
         <translation>Help file not found</translation>
     </message>
     <message>
+        <source>Inhalt</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Zurueck</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Vor</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Datenblatt nicht gefunden</source>
+        <translation>Data sheet not found</translation>
+    </message>
+    <message>
+        <source>Datenblatt kann nicht gelesen werden</source>
+        <translation>Data sheet cannot be read</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Telefon</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <source>Fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>Kein Programm zum Oeffnen der Adresse gefunden</source>
+        <translation>No program found to open the address</translation>
+    </message>
+    <message>
         <source>Arbeits-Einstellungen nicht vollstaendig gelesen</source>
         <translation>Working settings not completely read</translation>
     </message>

@@ -239,9 +239,14 @@ bool QtUdpChannel::Broadcast(std::string_view bytes, std::uint16_t port) {
 }
 
 bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, std::uint16_t port) {
-    QHostAddress to;
-    if (!to.setAddress(QString::fromStdString(address)))
-        return false;
+    if (address != m_lastToText || m_lastTo.isNull()) {
+        QHostAddress parsed;
+        if (!parsed.setAddress(QString::fromStdString(address)))
+            return false;
+        m_lastTo = parsed;
+        m_lastToText = address;
+    }
+    const QHostAddress& to = m_lastTo;
     if (!Activate())
         return false;
     qCDebug(klvUdp) << "send to" << address.c_str() << port << ToQBytes(bytes).toHex(' ');
@@ -262,11 +267,14 @@ void QtUdpChannel::onReadyRead() {
         const QNetworkDatagram d = m_socket.receiveDatagram(kMaxDatagram);
         const QByteArray data = d.data();
         qCDebug(klvUdp) << "recv from" << d.senderAddress().toString() << data.toHex(' ');
-        QHostAddress sender = d.senderAddress();
+        const QHostAddress sender = d.senderAddress();
         bool isV4 = false;
         const quint32 v4 = sender.toIPv4Address(&isV4);
-        const std::string from =
-            isV4 ? QHostAddress(v4).toString().toStdString() : sender.toString().toStdString();
+        if (isV4 && (v4 != m_lastFromV4 || m_lastFromText.empty())) {
+            m_lastFromV4 = v4;
+            m_lastFromText = QHostAddress(v4).toString().toStdString();
+        }
+        const std::string from = isV4 ? m_lastFromText : sender.toString().toStdString();
         if (OnDatagram)
             OnDatagram(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
                        from);

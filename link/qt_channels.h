@@ -89,6 +89,13 @@ class QtUdpChannel : public QObject, public IUdpSocket {
     const TNetConfig& m_net;
     QUdpSocket m_socket;
     bool m_allowBroadcast = false;
+    // The last peer in both forms: a firmware download talks to one module
+    // thousands of times, and parsing or printing its address each time
+    // costs more than the rest of the exchange in this process.
+    std::string m_lastToText;
+    QHostAddress m_lastTo;
+    quint32 m_lastFromV4 = 0;
+    std::string m_lastFromText;
 };
 
 // The core's transport port over the two channels.

@@ -15,6 +15,10 @@ std::string HelpFileFor(std::int32_t langIndex) {
     return "klvset_" + LangCodeFor(langIndex) + ".chm";
 }
 
+std::string DataSheetSuffixFor(std::int32_t langIndex) {
+    return langIndex == kLangGerman ? ".pdf" : "_en.pdf";
+}
+
 bool HelpContextsApply(std::int32_t langIndex) {
     return langIndex == kLangGerman || langIndex == kLangEnglish;
 }

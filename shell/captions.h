@@ -18,6 +18,8 @@ inline constexpr std::int32_t kLangEnglish = 2;
 std::string LangCodeFor(std::int32_t langIndex);
 // "klvset_de.chm" or "klvset_en.chm", as the language code says.
 std::string HelpFileFor(std::int32_t langIndex);
+// The data sheets' language suffix: ".pdf" for German, "_en.pdf" otherwise.
+std::string DataSheetSuffixFor(std::int32_t langIndex);
 // Help contexts are assigned only for the two known languages.
 bool HelpContextsApply(std::int32_t langIndex);
 

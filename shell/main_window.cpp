@@ -25,6 +25,8 @@
 
 #include "core/module_attr.h"
 #include "core/text.h"
+#include "help/help_files.h"
+#include "help/qt_help_places.h"
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
 #include "shell/captions.h"
@@ -482,15 +484,24 @@ void TMain::SelectStartupLanguage() {
     const std::int32_t langIndex = m_s.Working.LangIndex();
     (langIndex == kLangGerman ? m_mnGerman : m_mnEnglish)->setChecked(true);
     SelectLanguage(LangCodeFor(langIndex));
-    // The help file is looked for in the current folder.
-    const QString file = QString::fromStdString(HelpFileFor(langIndex));
-    if (QFileInfo::exists(QDir::current().filePath(file))) {
-        m_helpFile = file;
-    } else {
-        m_helpFile.clear();
-        ShowMessage(m_s.Language.Tr("Hilfe-Datei nicht gefunden") + QLatin1Char('\n') + file,
+    // Told only when no folder searched holds the file of the language.
+    m_helpFile = FindHelpFile(langIndex);
+    if (m_helpFile.isEmpty())
+        ShowMessage(m_s.Language.Tr("Hilfe-Datei nicht gefunden") + QLatin1Char('\n') +
+                        QString::fromStdString(HelpFileFor(langIndex)),
                     false);
-    }
+}
+
+std::vector<std::string> TMain::ShippedFolders() const {
+    return m_s.Ports.ShippedFolders ? m_s.Ports.ShippedFolders() : ShippedDataFolders();
+}
+
+QString TMain::FindHelpFile(std::int32_t langIndex) const {
+    std::vector<std::string> folders{QDir::currentPath().toStdString()};
+    for (std::string& folder : ShippedFolders())
+        folders.push_back(std::move(folder));
+    const auto found = FindInFolders(m_s.Fs, folders, HelpFileFor(langIndex));
+    return found ? QString::fromStdString(*found) : QString();
 }
 
 void TMain::SwitchLanguage(std::int32_t langIndex) {
@@ -503,7 +514,11 @@ void TMain::SwitchLanguage(std::int32_t langIndex) {
     m_parts.RetranslateAll();
     Render();
     QCoreApplication::processEvents();
-    m_helpFile = QString::fromStdString(HelpFileFor(langIndex));
+    // The file of the language; where none is found, its name, so that the
+    // help entry names what is missing.
+    m_helpFile = FindHelpFile(langIndex);
+    if (m_helpFile.isEmpty())
+        m_helpFile = QString::fromStdString(HelpFileFor(langIndex));
 }
 
 void TMain::mnGermanClick() {

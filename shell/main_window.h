@@ -86,8 +86,13 @@ class TMain final : public QMainWindow {
     TShellPorts& Ports() { return m_s.Ports; }
     const QtLanguage& Language() const { return m_s.Language; }
     std::int32_t LangIndex() const { return m_s.Working.LangIndex(); }
+    // The help file of the language as found (working directory, then the
+    // shipped folders); after a switch the file name alone when none holds it.
     const QString& HelpFile() const { return m_helpFile; }
     int HelpContextBase() const { return m_helpContextBase; }
+    // The folders searched after the working directory for the help files,
+    // whose doc/ holds the data sheets shipped with the program.
+    std::vector<std::string> ShippedFolders() const;
     bool Shown() const { return m_formShown; }
     bool Closed() const { return m_formClosed; }
 
@@ -127,6 +132,10 @@ class TMain final : public QMainWindow {
     void RetranslateCaptions();
     void SetHelpContexts();
 
+    // A message in front of the window (during start-up: once it is shown).
+    // wait: returns only after the person has seen it.
+    void ShowMessage(const QString& text, bool wait);
+
     // Menu and button events
     void mnExitClick();
     void btnWriteNameClick();
@@ -148,7 +157,9 @@ class TMain final : public QMainWindow {
     void BuildStatusBar();
     void SwitchLanguage(std::int32_t langIndex);
     void SelectStartupLanguage();
-    void ShowMessage(const QString& text, bool wait);
+    // The help file of the language in the working directory or a shipped
+    // folder; empty when none holds it.
+    QString FindHelpFile(std::int32_t langIndex) const;
     // The close's store writes: iplist.txt, sysfile.cfg, emsg.bin, settings.ini.
     void SaveStores(std::vector<TStoreOutcome>& outcomes);
     void OpenMessageBox(const QString& text, bool wait);

@@ -5,9 +5,13 @@
 #include "editing/qt_channel_panels.h"
 #include "editing/qt_interface_settings.h"
 #include "editing/qt_telegram_tab.h"
+#include "help/qt_about_ui.h"
+#include "help/qt_help_ui.h"
+#include "help/qt_model_tabs.h"
 #include "loader/qt_loader_dialog.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "report/qt_report_ui.h"
+#include "shell/captions.h"
 #include "shell/qt_link_menus.h"
 #include "shell/qt_net_log_tab.h"
 #include "shell/qt_net_modules_tab.h"
@@ -77,6 +81,25 @@ void TProgram::RegisterParts() {
             return extras;
         },
         w.mnPrint, handle, m_main.get()));
+    TMain* main = m_main.get();
+    m_parts.Add(std::make_unique<TModelTabs>(
+        w.tsMemo,
+        [main] {
+            return TDataSheetPlace{main->Working().Folders.DocDir,
+                                   DataSheetSuffixFor(main->LangIndex()), main->ShippedFolders()};
+        },
+        s.Fs, s.Language, handle, main));
+    const auto message = [main](const QString& text) { main->ShowMessage(text, false); };
+    m_parts.Add(std::make_unique<THelpUi>(
+        w.mnHelpF1,
+        [main] {
+            return THelpTarget{main->HelpFile(),
+                               QString::fromStdString(HelpFileFor(main->LangIndex())),
+                               main->HelpContextBase()};
+        },
+        s.Language, message, handle, main));
+    m_parts.Add(std::make_unique<TAboutUi>(TAboutActions{w.mnHome, w.mnShop, w.mnAbout}, s.Language,
+                                           message, s.Ports.OpenUrl, handle, main));
 }
 
 TProgram::~TProgram() {

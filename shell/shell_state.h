@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/qt_file_system.h"
 #include "link/qt_clock.h"
@@ -48,6 +50,13 @@ struct TShellPorts {
     // at the telegram tab unless a test set its own; without one, the table
     // held in the model.
     std::function<TTelegramTable()> ReadTelegramGrid;
+    // The folders searched after the working directory for the help files,
+    // and whose doc/ holds the data sheets shipped with the program. Default:
+    // the executable's folder and the installed data folder.
+    std::function<std::vector<std::string>()> ShippedFolders;
+    // Opens a web or mail address in the desktop's program; false when
+    // nothing can. Default: QDesktopServices.
+    std::function<bool(const QUrl&)> OpenUrl;
 };
 
 struct TShellState {

@@ -47,6 +47,9 @@ class MainWindowTest : public ::testing::Test {
         ports.ShowMessage = [this](const QString& text, bool) { m_messages.push_back(text); };
         if (!ports.ScanLinks)
             ports.ScanLinks = [](TMain&) {};
+        // Help files are looked for only where the test says.
+        if (!ports.ShippedFolders)
+            ports.ShippedFolders = [] { return std::vector<std::string>{}; };
         auto program = std::make_unique<TProgram>(options, std::move(ports));
         test::ScaleForTests(program->Clock()); // before the first show starts the timers
         return program;

@@ -162,6 +162,11 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
                            "Unzulaessige Kombination!",
                            "Anfangswerte vorbesetzen"})
         ids.push_back(id);
+    // the help window, the data-sheet viewer, the About box and the web links
+    for (const char* id : {"Inhalt", "Zurueck", "Vor", "Datenblatt nicht gefunden",
+                           "Datenblatt kann nicht gelesen werden", "Info", "Telefon", "Fax",
+                           "Kein Programm zum Oeffnen der Adresse gefunden"})
+        ids.push_back(id);
     for (const auto& id : ids)
         EXPECT_FALSE(en.translate(kTranslationContext, id.c_str()).isEmpty())
             << "no English for " << id;

@@ -10,9 +10,13 @@
 //       name (tsChannel, the default; tsWire, tsEther, tsENH, ...), with the
 //       module's telegrams read first for tsENH and the network tabs shown;
 //       TPrnList: the print preview that "Drucken" opens, instead of a page.
+//       "help": the help window as F1 opens it, "about": the About box,
+//       "sheet": the data sheet of KS-20R from the description tab.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -84,6 +88,8 @@ int main(int argc, char** argv) {
     // The picture needs the serial module only: the link scan (COM probe and
     // discovery) is left out and COM 3 is opened directly below.
     ports.ScanLinks = [](klv::TMain&) {};
+    // The help files and data sheets the build wrote beside klvset.
+    ports.ShippedFolders = [] { return std::vector<std::string>{KLV_PROGRAM_BINARY_DIR}; };
     klv::TProgram program(options, ports);
     program.Main().show();
     if (english)
@@ -108,6 +114,47 @@ int main(int argc, char** argv) {
         program.Main().close();
         return saved ? 0 : 1;
     }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    if (tab == QStringLiteral("help")) {
+        program.Main().findChild<QAction*>(QStringLiteral("mnHelpF1"))->trigger();
+        auto* help = program.Main().findChild<QWidget*>(QStringLiteral("HelpWindow"));
+        if (!help || !help->isVisible()) {
+            std::fprintf(stderr, "the help window did not open\n");
+            return 1;
+        }
+        program.Waits().DelayPumping(300);
+        const bool ok = help->grab().save(out, "PNG");
+        program.Main().close();
+        return ok ? 0 : 1;
+    }
+    if (tab == QStringLiteral("about") || tab == QStringLiteral("sheet")) {
+        const bool about = tab == QStringLiteral("about");
+        auto* dialog = program.Main().findChild<QDialog*>(about ? QStringLiteral("FAbout")
+                                                                : QStringLiteral("fpdf"));
+        bool ok = false;
+        QTimer::singleShot(500, dialog, [&] {
+            ok = dialog->grab().save(out, "PNG");
+            dialog->reject();
+        });
+        if (about) {
+            program.Main().findChild<QAction*>(QStringLiteral("mnAbout"))->trigger();
+        } else {
+            program.Main().PageControl()->setCurrentWidget(
+                program.Main().PageControl()->findChild<QWidget*>(QStringLiteral("tsMemo")));
+            program.Main().findChild<QTabWidget*>(QStringLiteral("pcLR"))->setCurrentIndex(1);
+            auto* picture = program.Main().findChild<QWidget*>(QStringLiteral("LMDLImage5"));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
+                              picture->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                                picture->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(picture, &press);
+            QApplication::sendEvent(picture, &release);
+        }
+        program.Main().close();
+        return ok ? 0 : 1;
+    }
     auto* page = program.Main().PageControl()->findChild<QWidget*>(tab);
     if (!page) {
         std::fprintf(stderr, "no page %s\n", qPrintable(tab));
@@ -122,7 +169,7 @@ int main(int argc, char** argv) {
     c.View.ActiveTab = program.Main().PageControl()->currentIndex();
     program.Waits().DelayPumping(300);
     program.Main().Render();
-    const bool ok = program.Main().grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    const bool ok = program.Main().grab().save(out, "PNG");
     program.Main().close();
     return ok ? 0 : 1;
 }
