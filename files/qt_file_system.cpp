@@ -49,7 +49,11 @@ std::optional<std::int64_t> QtFileSystem::Size(const std::string& path) {
 
 std::string QtFileSystem::WriteAtomic(const std::string& path, std::string_view bytes) {
     QSaveFile file(ToQt(path));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write smaller than Qt's buffer is only flushed
+    // by commit(), and a short write there (a full disk, a size limit) is
+    // not noticed; commit() then renames a cut file over the old one and
+    // reports success. Written directly, the short count shows here.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Reason(file);
     const auto size = static_cast<qint64>(bytes.size());
     if (file.write(bytes.data(), size) != size) {

@@ -1,5 +1,6 @@
 // The outcome of loading or saving one store file (sysfile.cfg, settings.ini,
-// emsg.bin, iplist.txt, memotxt.txt).
+// emsg.bin, iplist.txt, memotxt.txt, configuration and description files,
+// the label register).
 //
 // An outcome is data: what happened, to which file, and the system's own
 // reason when it gave one. No sentence for the user is composed here; the Qt
@@ -28,6 +29,9 @@ enum class TStoreOutcomeKind : std::uint8_t {
     // Close: not written because the file could not be read (at start-up or
     // now); writing would lose what it holds. It is left unchanged.
     NotSavedUnread,
+    // A file the user asked for (a configuration, a description, the label
+    // register) exists but could not be read; the operation was not done.
+    ReadFailed,
 };
 
 struct TStoreOutcome {

@@ -600,10 +600,6 @@
         <translation>PDF</translation>
     </message>
     <message>
-        <source>Zurueck</source>
-        <translation>Zurück</translation>
-    </message>
-    <message>
         <source>Seiten werden gedruckt ..</source>
         <translation>Seiten werden gedruckt ..</translation>
     </message>
@@ -614,6 +610,66 @@
     <message>
         <source>PDF-Datei konnte nicht geschrieben werden</source>
         <translation>PDF-Datei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Neuanlage einer Konfiguration</source>
+        <translation>Neuanlage einer Konfiguration</translation>
+    </message>
+    <message>
+        <source>Laden einer archivierten Konfiguration</source>
+        <translation>Laden einer archivierten Konfiguration</translation>
+    </message>
+    <message>
+        <source>Archivieren der aktuellen Konfiguration</source>
+        <translation>Archivieren der aktuellen Konfiguration</translation>
+    </message>
+    <message>
+        <source>Konfigurationsdatei</source>
+        <translation>Konfigurationsdatei</translation>
+    </message>
+    <message>
+        <source>Konfiguration speichern</source>
+        <translation>Konfiguration speichern</translation>
+    </message>
+    <message>
+        <source>Beschriftung</source>
+        <translation>Beschriftung</translation>
+    </message>
+    <message>
+        <source>Beschreibung loeschen</source>
+        <translation>Beschreibung löschen</translation>
+    </message>
+    <message>
+        <source>Beschreibung speichern</source>
+        <translation>Beschreibung speichern</translation>
+    </message>
+    <message>
+        <source>Zeichen ohne Windows-1252-Form wurden als ? gespeichert in: %1</source>
+        <translation>Zeichen ohne Windows-1252-Form wurden als ? gespeichert in: %1</translation>
+    </message>
+    <message>
+        <source>Serien-Nummer: </source>
+        <translation>Serien-Nummer: </translation>
+    </message>
+    <message>
+        <source>Bereits vorhanden, erneut eintragen?</source>
+        <translation>Bereits vorhanden, erneut eintragen?</translation>
+    </message>
+    <message>
+        <source>Ueberschreiben?</source>
+        <translation>Überschreiben?</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Formatfehler: das Format muss vier Texte (%s) aufnehmen; nichts eingetragen</source>
+        <translation>Formatfehler: das Format muss vier Texte (%s) aufnehmen; nichts eingetragen</translation>
+    </message>
+    <message>
+        <source>%1 kann nicht gelesen werden</source>
+        <translation>%1 kann nicht gelesen werden</translation>
     </message>
     <message>
         <source>Ausgaenge Aus</source>

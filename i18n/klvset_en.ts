@@ -600,10 +600,6 @@
         <translation>PDF</translation>
     </message>
     <message>
-        <source>Zurueck</source>
-        <translation>Back</translation>
-    </message>
-    <message>
         <source>Seiten werden gedruckt ..</source>
         <translation>Printing pages ..</translation>
     </message>
@@ -614,6 +610,66 @@
     <message>
         <source>PDF-Datei konnte nicht geschrieben werden</source>
         <translation>The PDF file could not be written</translation>
+    </message>
+    <message>
+        <source>Neuanlage einer Konfiguration</source>
+        <translation>Create a new configuration</translation>
+    </message>
+    <message>
+        <source>Laden einer archivierten Konfiguration</source>
+        <translation>Load an archived configuration</translation>
+    </message>
+    <message>
+        <source>Archivieren der aktuellen Konfiguration</source>
+        <translation>Archive the current configuration</translation>
+    </message>
+    <message>
+        <source>Konfigurationsdatei</source>
+        <translation>Configuration file</translation>
+    </message>
+    <message>
+        <source>Konfiguration speichern</source>
+        <translation>Save configuration</translation>
+    </message>
+    <message>
+        <source>Beschriftung</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Beschreibung loeschen</source>
+        <translation>Clear description</translation>
+    </message>
+    <message>
+        <source>Beschreibung speichern</source>
+        <translation>Save description</translation>
+    </message>
+    <message>
+        <source>Zeichen ohne Windows-1252-Form wurden als ? gespeichert in: %1</source>
+        <translation>Characters without a Windows-1252 form were saved as ? in: %1</translation>
+    </message>
+    <message>
+        <source>Serien-Nummer: </source>
+        <translation>Serial number: </translation>
+    </message>
+    <message>
+        <source>Bereits vorhanden, erneut eintragen?</source>
+        <translation>Already present, enter again?</translation>
+    </message>
+    <message>
+        <source>Ueberschreiben?</source>
+        <translation>Overwrite?</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Formatfehler: das Format muss vier Texte (%s) aufnehmen; nichts eingetragen</source>
+        <translation>Format error: the format must take four texts (%s); nothing was entered</translation>
+    </message>
+    <message>
+        <source>%1 kann nicht gelesen werden</source>
+        <translation>%1 cannot be read</translation>
     </message>
     <message>
         <source>Ausgaenge Aus</source>

@@ -57,6 +57,9 @@ struct TConfigurator {
     std::string LastVariantKey; // offered again by the next module clear
     KnownIpList IpList;         // addresses at which a module answered
     int LastComPort = 0;        // the COM port last opened with success
+    // The name (without folder) of the configuration file last loaded;
+    // empty at start-up and after "Neu". The description is Model.Description.
+    std::string CurrentConfigName;
     // The 36 default terminal labels, made anew at start-up, on a language
     // switch and when the links are rebuilt.
     std::array<std::string, kWireLabelCount> DefaultWireLabels{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 
 namespace klv {
@@ -65,11 +66,18 @@ void RebuildWiringViewCore(TConfigurator& c) {
     const bool user = (kind == 'L' || kind == 'R') && c.Model.UseUserLabels;
     for (int r = 0; r < kTerminalCount; ++r) {
         c.View.lblCon[r] = names[r];
-        const std::string label =
-            user ? Latin1ToUtf8(c.Model.WireLabels[r]) : c.DefaultWireLabels[r];
+        const std::string label = user ? AnsiToUtf8(c.Model.WireLabels[r]) : c.DefaultWireLabels[r];
         c.View.sgWireLabel[r] = label;
         c.View.lblWire[r] = label;
     }
+}
+
+void sgWireLabelEditChange(TConfigurator& c, int row, std::string_view text) {
+    if (row < 0 || row >= kTerminalCount)
+        return;
+    std::string cut = Utf8Left(text, kWireLabelMaxLen);
+    c.View.sgWireLabel[row] = cut;
+    c.View.lblWire[row] = std::move(cut);
 }
 
 void btnDefaultLabelClick(TConfigurator& c) {

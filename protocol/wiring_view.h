@@ -24,6 +24,9 @@ TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr);
 // Row headers, terminal names and labels for the current output kind: the
 // user's labels only for kind 'L' or 'R' while UseUserLabels is set.
 void RebuildWiringViewCore(TConfigurator& c);
+// The user typed into the label cell of a row: the label above or below the
+// terminal shows the text at once (at most kWireLabelMaxLen characters).
+void sgWireLabelEditChange(TConfigurator& c, int row, std::string_view text);
 // "Original Beschriftung" and "Beschriftung entfernen".
 void btnDefaultLabelClick(TConfigurator& c);
 void btnClearLabelClick(TConfigurator& c);

@@ -3,6 +3,7 @@
 #include "editing/channel_panel.h"
 #include "editing/interface_settings.h"
 #include "editing/telegram_editor.h"
+#include "files/config_files.h"
 #include "protocol/timers.h"
 
 namespace klv {
@@ -42,6 +43,15 @@ void TDisplayHooks::EnableInterfaceSettings(TConfigurator& c, bool enable) {
         InterfaceSettings->EnableInterfaceSettings(enable);
     else
         IDisplayHooks::EnableInterfaceSettings(c, enable);
+}
+
+} // namespace klv
+
+namespace klv {
+
+void TDisplayHooks::LoadModuleSideFiles(TConfigurator&) {
+    if (ConfigFiles)
+        ConfigFiles->LoadModuleSideFiles();
 }
 
 } // namespace klv

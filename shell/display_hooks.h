@@ -14,6 +14,7 @@
 namespace klv {
 
 class TChannelEditor;
+class TConfigFiles;
 class TInterfaceSettings;
 class TTelegramEditor;
 class Ttim;
@@ -24,6 +25,7 @@ class TDisplayHooks final : public IDisplayHooks {
     Ttim* Timers = nullptr;                          // the retry timer
     TTelegramEditor* Telegrams = nullptr;            // the grid of the tab "Messages"
     TInterfaceSettings* InterfaceSettings = nullptr; // the group "Modul-IP aendern"
+    TConfigFiles* ConfigFiles = nullptr;             // the File menu's configuration files
 
     void RefreshChannelPanel(TConfigurator& c, int channel) override;
     void ShowWatchdogState(TConfigurator& c) override;
@@ -31,6 +33,7 @@ class TDisplayHooks final : public IDisplayHooks {
     void StopRetryTimer(TConfigurator& c) override;
     void ClearTelegramGrid(TConfigurator& c) override;
     void EnableInterfaceSettings(TConfigurator& c, bool enable) override;
+    void LoadModuleSideFiles(TConfigurator& c) override;
 };
 
 } // namespace klv

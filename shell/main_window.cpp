@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/ansi_text.h"
 #include "core/module_attr.h"
 #include "core/text.h"
 #include "help/help_files.h"
@@ -409,7 +410,7 @@ void TMain::SaveStores(std::vector<TStoreOutcome>& outcomes) {
         labels = m_s.Ports.ReadWireLabelGrid();
     } else {
         for (int i = 0; i < kWireLabelCount; ++i)
-            labels[i] = Utf8ToLatin1(m_c.View.sgWireLabel[i]);
+            labels[i] = Utf8ToAnsi(Utf8Left(m_c.View.sgWireLabel[i], kWireLabelMaxLen));
     }
     const auto telegrams =
         m_s.Ports.ReadTelegramGrid ? m_s.Ports.ReadTelegramGrid() : m_c.Model.Telegrams;

@@ -1,10 +1,12 @@
 #include "shell/program.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "editing/qt_channel_panels.h"
 #include "editing/qt_interface_settings.h"
 #include "editing/qt_telegram_tab.h"
+#include "editing/qt_wiring_tab.h"
 #include "help/qt_about_ui.h"
 #include "help/qt_help_ui.h"
 #include "help/qt_model_tabs.h"
@@ -12,7 +14,12 @@
 #include "protocol/qt_watchdog_dialog.h"
 #include "report/qt_report_ui.h"
 #include "shell/captions.h"
+#include "shell/qt_file_dialogs.h"
+#include "shell/qt_file_menu.h"
+#include "shell/qt_file_report.h"
+#include "shell/qt_label_register.h"
 #include "shell/qt_link_menus.h"
+#include "shell/qt_memo_tab.h"
 #include "shell/qt_net_log_tab.h"
 #include "shell/qt_net_modules_tab.h"
 #include "shell/qt_service_tab.h"
@@ -50,6 +57,7 @@ void TProgram::RegisterParts() {
 
     m_channelPanels = &m_parts.Add(std::make_unique<TChannelPanels>(c, w.tsChannel, handle));
     s.Hooks.ChannelPanels = &m_channelPanels->Editor();
+    m_parts.Add(std::make_unique<TWiringTab>(c, s.Tim, w.tsWire, handle));
     m_parts.Add(std::make_unique<TWatchdogUi>(c, w.btnWD, w.mnSetWD, handle, m_main.get()));
     m_parts.Add(std::make_unique<TLinkMenus>(s, *m_links, w, handle, m_main.get()));
     auto& netTab =
@@ -58,11 +66,12 @@ void TProgram::RegisterParts() {
         &m_parts.Add(std::make_unique<TInterfaceSettingsGroup>(c, netTab.ChangeIPHost(), handle))
              .Settings();
     m_parts.Add(std::make_unique<TNetLogTab>(c, w.tsEthList, handle));
-    m_parts.Add(std::make_unique<TServiceTab>(c, w.tsService, handle));
+    auto& serviceTab = m_parts.Add(std::make_unique<TServiceTab>(c, w.tsService, handle));
     m_telegramTab = &m_parts.Add(std::make_unique<TTelegramTab>(c, s.Waits, w.tsENH, handle));
     s.Hooks.Telegrams = &m_telegramTab->Editor();
     if (!s.Ports.ReadTelegramGrid)
         s.Ports.ReadTelegramGrid = [this] { return m_telegramTab->Editor().GridForClose(); };
+    RegisterFileParts(serviceTab.LabelRegisterHost());
     m_parts.Add(std::make_unique<TFirmwareUpdateUi>(
         c, s.Waits, m_links->Serial(), m_links->Net(), s.Fs,
         [state = m_state.get()] {
@@ -70,12 +79,12 @@ void TProgram::RegisterParts() {
             return TLoaderFolders{f.ProgramDir, f.FirmwareDir};
         },
         w.ModulProgDL, handle, m_main.get()));
-    // The description and the configuration name stay empty until the
-    // configuration files fill them.
     m_parts.Add(std::make_unique<TReportUi>(
         c,
-        [this] {
+        [this, &c] {
             TReportExtras extras;
+            extras.Memo = c.Model.Description;
+            extras.ConfigName = c.CurrentConfigName;
             extras.TelegramCells = m_telegramTab->Editor().Grid().Cells;
             extras.PdfFolder = m_state->Working.Folders.ConfigDir;
             return extras;
@@ -102,12 +111,43 @@ void TProgram::RegisterParts() {
                                            message, s.Ports.OpenUrl, handle, main));
 }
 
+// The configuration files, the description and the label register: their
+// file choices and questions, and one way to tell the user what went wrong.
+void TProgram::RegisterFileParts(QWidget* labelRegisterHost) {
+    TShellState& s = *m_state;
+    TConfigurator& c = s.Config;
+    const TMainWidgets& w = m_main->Widgets();
+    const THandleEvent handle = m_main->Handler();
+    if (!s.Ports.FileDialogs)
+        s.Ports.FileDialogs = std::make_shared<QtFileDialogs>(m_main.get());
+    IFileDialogs& dialogs = *s.Ports.FileDialogs;
+    const auto report = [state = m_state.get(), main = m_main.get()](const TFileReport& r) {
+        const QString text = FileReportText(state->Language, r);
+        if (state->Ports.ShowMessage)
+            state->Ports.ShowMessage(text, true);
+        else
+            QMessageBox::warning(main, state->Language.Tr("KLV Konfigurator"), text);
+    };
+    const auto folders = [state = m_state.get()] { return state->Working.Folders; };
+    s.Hooks.ConfigFiles =
+        &m_parts
+             .Add(std::make_unique<TFileMenu>(
+                 c, s.Fs, dialogs, [folders] { return folders().ConfigDir; }, w, handle, report))
+             .Files();
+    m_parts.Add(std::make_unique<TMemoTab>(
+        c, s.Fs, [folders] { return PathJoin(folders().ProgramDir, kMemoFileName); }, w.tsMemo,
+        handle, report));
+    m_parts.Add(
+        std::make_unique<TLabelRegisterGroup>(c, s.Fs, dialogs, labelRegisterHost, handle, report));
+}
+
 TProgram::~TProgram() {
     m_state->Clock.SetAfterTimer({});
     m_state->Clock.SetBeforePump({});
     m_state->Hooks.ChannelPanels = nullptr;
     m_state->Hooks.Telegrams = nullptr;
     m_state->Hooks.InterfaceSettings = nullptr;
+    m_state->Hooks.ConfigFiles = nullptr;
     m_state->Ports.ReadTelegramGrid = nullptr;
     m_parts.Clear();
     m_links.reset();

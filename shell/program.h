@@ -43,6 +43,7 @@ class TProgram {
 
   private:
     void RegisterParts();
+    void RegisterFileParts(QWidget* labelRegisterHost);
 
     std::unique_ptr<TShellState> m_state;
     TWindowParts m_parts;

@@ -1,5 +1,6 @@
 #include "shell/qt_service_tab.h"
 
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,7 +12,11 @@ namespace klv {
 
 TServiceTab::TServiceTab(TConfigurator& c, QWidget* page, THandleEvent handle)
     : m_c(c), m_handle(std::move(handle)) {
-    auto* layout = new QVBoxLayout(page);
+    auto* columns = new QHBoxLayout(page);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout, 1);
+    m_labelRegisterHost = new QWidget;
+    columns->addWidget(m_labelRegisterHost, 1);
     m_lbService = Named(new QListWidget, "lbService");
     layout->addWidget(m_lbService, 1);
     auto* clear = Named(new QPushButton, "btnServiceListClear");

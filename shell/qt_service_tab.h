@@ -23,11 +23,14 @@ class TServiceTab final : public QObject, public TWindowPart {
 
     void Render() override;
     void btnServiceListClearClick();
+    // Where the label register's group goes.
+    QWidget* LabelRegisterHost() const { return m_labelRegisterHost; }
 
   private:
     TConfigurator& m_c;
     THandleEvent m_handle;
     QListWidget* m_lbService = nullptr;
+    QWidget* m_labelRegisterHost = nullptr;
     std::size_t m_linesShown = 0;
 };
 

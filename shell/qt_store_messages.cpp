@@ -14,6 +14,8 @@ const char* StoreOutcomeMessageId(TStoreOutcomeKind kind) {
     case TStoreOutcomeKind::NotSavedUnread:
         return "%1 nicht gespeichert: die Datei konnte nicht gelesen werden und bleibt "
                "unveraendert";
+    case TStoreOutcomeKind::ReadFailed:
+        return "%1 kann nicht gelesen werden";
     }
     return nullptr;
 }
@@ -23,6 +25,7 @@ const std::vector<const char*>& StoreOutcomeMessageIds() {
         StoreOutcomeMessageId(TStoreOutcomeKind::UnreadKept),
         StoreOutcomeMessageId(TStoreOutcomeKind::WriteFailed),
         StoreOutcomeMessageId(TStoreOutcomeKind::NotSavedUnread),
+        StoreOutcomeMessageId(TStoreOutcomeKind::ReadFailed),
     };
     return ids;
 }

@@ -10,12 +10,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/qt_file_system.h"
 #include "link/qt_clock.h"
 #include "link/waits.h"
+#include "ports/file_dialogs.h"
 #include "protocol/configurator.h"
 #include "protocol/timers.h"
 #include "shell/command_line.h"
@@ -57,6 +59,9 @@ struct TShellPorts {
     // Opens a web or mail address in the desktop's program; false when
     // nothing can. Default: QDesktopServices.
     std::function<bool(const QUrl&)> OpenUrl;
+    // The file choices and questions of the File menu and the label
+    // register; without one, the Qt dialogs over the main window.
+    std::shared_ptr<IFileDialogs> FileDialogs;
 };
 
 struct TShellState {

@@ -3,6 +3,7 @@
 #include "protocol/wiring_view.h"
 
 #include "core/text.h"
+#include "files/config_file.h"
 #include "files/settings_store.h"
 #include "files/store_file.h"
 #include "files/telegram_store.h"
@@ -76,7 +77,7 @@ void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigura
     // The description is optional and never written here: no default.
     CollectFailure(outcomes, LoadStoreFile(fs, PathJoin(programDir, kMemoFileName),
                                            TStoreFileRules{}, [&c](std::string_view text) {
-                                               c.Model.Description = Latin1ToUtf8(text);
+                                               c.Model.Description = DecodeDescription(text);
                                                return true;
                                            }));
 }

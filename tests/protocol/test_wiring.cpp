@@ -86,3 +86,27 @@ TEST(Wiring, UserLabelsOnlyWithTheFlagAndAKnownKind) {
     EXPECT_FALSE(c.Model.UseUserLabels);
     EXPECT_EQ(c.View.sgWireLabel, c.DefaultWireLabels);
 }
+
+TEST(Wiring, TypingShowsTheLabelAtOnceCutToTwentyCharacters) {
+    TConfigurator c;
+    sgWireLabelEditChange(c, 8, "Pumpe 3");
+    EXPECT_EQ(c.View.lblWire[8], "Pumpe 3");
+    EXPECT_EQ(c.View.sgWireLabel[8], "Pumpe 3");
+    // Twenty characters, not bytes: an umlaut is not split.
+    const std::string umlauts = "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"
+                                "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"
+                                "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4xyz";
+    sgWireLabelEditChange(c, 35, umlauts);
+    EXPECT_EQ(c.View.lblWire[35], umlauts.substr(0, 40));
+    sgWireLabelEditChange(c, 36, "out of range"); // ignored
+    sgWireLabelEditChange(c, -1, "out of range");
+}
+
+TEST(Wiring, AnInputReplyOfFiveLightsInputsZeroAndTwoOnly) {
+    TConfigurator c;
+    c.View.ledI.fill(true);
+    DispatchReply(c, "I@E"); // 0x05
+    const std::array<bool, 8> lit{true, false, true, false, false, false, false, false};
+    EXPECT_EQ(c.View.ledI, lit);
+    EXPECT_TRUE(c.View.ledUb);
+}

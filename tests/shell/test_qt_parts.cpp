@@ -28,6 +28,7 @@
 #include "report/report_texts.h"
 #include "shell/captions.h"
 #include "shell/error_report.h"
+#include "shell/qt_file_report.h"
 #include "shell/qt_language.h"
 #include "shell/qt_store_messages.h"
 #include "shell/splash_screen.h"
@@ -107,6 +108,18 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
     for (const char* id : StoreOutcomeMessageIds())
         ids.push_back(id);
     for (const char* id : ReportMessageIds())
+        ids.push_back(id);
+    for (const char* id : FileReportMessageIds())
+        ids.push_back(id);
+    // the configuration files, the description and the label register
+    for (const char* id :
+         {"Neuanlage einer Konfiguration", "Laden einer archivierten Konfiguration",
+          "Archivieren der aktuellen Konfiguration", "Konfigurationsdatei",
+          "Konfiguration speichern", "Beschriftung", "Beschreibung", "Beschreibung loeschen",
+          "Beschreibung speichern", "Serien-Nummer: ", "MB_Ja", "MB_Nein",
+          "Bereits vorhanden, erneut eintragen?", "Ueberschreiben?", "Format",
+          "Formatfehler: das Format muss vier Texte (%s) aufnehmen; nichts "
+          "eingetragen"})
         ids.push_back(id);
     // texts the core and the window compose at run time
     for (const char* id : {"Modul mit Halbleiter-Ausgang",

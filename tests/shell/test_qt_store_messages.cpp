@@ -73,8 +73,8 @@ TEST(StoreMessages, TitleThenOneLinePerFailure) {
 TEST(StoreMessages, EveryKindHasItsOwnIdAndNoneHasNone) {
     EXPECT_EQ(StoreOutcomeMessageId(K::None), nullptr);
     const auto& ids = StoreOutcomeMessageIds();
-    ASSERT_EQ(ids.size(), 3u);
-    for (K kind : {K::UnreadKept, K::WriteFailed, K::NotSavedUnread}) {
+    ASSERT_EQ(ids.size(), 4u);
+    for (K kind : {K::UnreadKept, K::WriteFailed, K::NotSavedUnread, K::ReadFailed}) {
         const char* id = StoreOutcomeMessageId(kind);
         ASSERT_NE(id, nullptr);
         EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1);

@@ -17,6 +17,8 @@ inline const char* KindName(TStoreOutcomeKind kind) {
         return "WriteFailed";
     case TStoreOutcomeKind::NotSavedUnread:
         return "NotSavedUnread";
+    case TStoreOutcomeKind::ReadFailed:
+        return "ReadFailed";
     }
     return "?";
 }

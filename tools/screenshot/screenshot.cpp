@@ -12,6 +12,8 @@
 //       TPrnList: the print preview that "Drucken" opens, instead of a page.
 //       "help": the help window as F1 opens it, "about": the About box,
 //       "sheet": the data sheet of KS-20R from the description tab.
+//       for tsWire a few labels are typed and the I/O monitor runs while
+//       klvsim walks an input across E0..E7, so the LEDs are live.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -25,7 +27,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "protocol/wiring_view.h"
 #include "shell/program.h"
 #include "tools/klvsim/simulator.h"
 
@@ -67,6 +71,8 @@ int main(int argc, char** argv) {
     ch[3].Func() = klv::cfDirect, ch[3].InputMask() = 0x08, ch[3].Negate() = 255;
     ch[5].Func() = klv::cfRemote, ch[5].InputMask() = 0x20;
     o.serialState->name = "Halle 2 Tor";
+    if (tab == QStringLiteral("tsWire"))
+        o.inputWalkMs = 300;
     klvsim::Simulator sim(o);
     QString error;
     if (!sim.start(&error)) {
@@ -74,11 +80,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir dir;
-    const auto options = klv::ParseShellOptions(
-        {"--data-dir", dir.path().toStdString(), "--broadcast", "127.255.255.255",
-         "--discovery-port", FreeLoopbackPort(), "--mac-port", FreeLoopbackPort(), "--ip-port",
-         FreeLoopbackPort(), "--com", "3=" + sim.serialPath().toStdString()},
-        nullptr);
+    std::vector<std::string> args{"--data-dir",
+                                  dir.path().toStdString(),
+                                  "--broadcast",
+                                  "127.255.255.255",
+                                  "--discovery-port",
+                                  FreeLoopbackPort(),
+                                  "--mac-port",
+                                  FreeLoopbackPort(),
+                                  "--ip-port",
+                                  FreeLoopbackPort(),
+                                  "--com",
+                                  "3=" + sim.serialPath().toStdString()};
+    if (tab == QStringLiteral("tsService"))
+        args.push_back("-debug"); // the tab exists only in service mode
+    const auto options = klv::ParseShellOptions(args, nullptr);
     if (!options.Errors.empty()) {
         std::fprintf(stderr, "klv_screenshot: %s\n", options.Errors.front().c_str());
         return 1;
@@ -167,6 +183,19 @@ int main(int argc, char** argv) {
             read->click();
     program.Main().PageControl()->setCurrentWidget(page);
     c.View.ActiveTab = program.Main().PageControl()->currentIndex();
+    if (tab == QStringLiteral("tsWire")) {
+        // Showing the tab releases the monitor button; press it afterwards.
+        program.Waits().DelayPumping(100);
+        program.Main().Handle([&] {
+            klv::sgWireLabelEditChange(c, 4, "Pumpe Nordhalle");
+            klv::sgWireLabelEditChange(c, 6, "Luefter Dach");
+            klv::sgWireLabelEditChange(c, 20, "Taster Tor auf");
+            klv::sgWireLabelEditChange(c, 22, "Endschalter oben");
+        });
+        if (auto* monitor = page->findChild<QPushButton*>(QStringLiteral("btnMonitor")))
+            monitor->click();
+        program.Waits().DelayPumping(1200);
+    }
     program.Waits().DelayPumping(300);
     program.Main().Render();
     const bool ok = program.Main().grab().save(out, "PNG");

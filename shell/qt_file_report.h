@@ -1,0 +1,20 @@
+// A file operation's report (files/config_files.h) as one message in the
+// user's language: the failures with their files and reasons, then the
+// fields whose characters were written as '?'.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "files/config_files.h"
+#include "shell/qt_language.h"
+
+namespace klv {
+
+QString FileReportText(const QtLanguage& lang, const TFileReport& report);
+
+// The message ids FileReportText uses, for the catalogue checks.
+const std::vector<const char*>& FileReportMessageIds();
+
+} // namespace klv
