@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text.h"
+
 namespace klv::ctl {
 
 namespace {
@@ -20,6 +22,10 @@ const std::vector<TOptionSpec>& OptionSpecs() {
         {"--json",
          false,
          {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net}},
+        {"--save", true, {C::Read}},
+        {"--name", true, {C::Write}},
+        {"--verify", false, {C::Write}},
+        {"--pdf", true, {C::Report}},
         {"--key", true, {C::Clear}},
         {"--key-only", false, {C::Clear}},
         {"--time", true, {C::Watchdog}},
@@ -42,9 +48,9 @@ struct TCommandName {
     TCtlCommand Command;
 };
 constexpr TCommandName kCommands[] = {
-    {"scan", C::Scan},         {"read", C::Read},           {"clear", C::Clear},
-    {"watchdog", C::Watchdog}, {"telegrams", C::Telegrams}, {"firmware", C::Firmware},
-    {"net", C::Net},
+    {"scan", C::Scan},         {"read", C::Read},         {"write", C::Write},
+    {"clear", C::Clear},       {"watchdog", C::Watchdog}, {"telegrams", C::Telegrams},
+    {"firmware", C::Firmware}, {"net", C::Net},           {"report", C::Report},
 };
 
 std::string CommandName(TCtlCommand c) {
@@ -263,9 +269,14 @@ TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& 
             r.Json = true;
         else if (opt == "--save")
             r.SaveFile = value;
-        else if (opt == "--name")
-            r.Name = value;
-        else if (opt == "--verify")
+        else if (opt == "--name") {
+            // The module takes the first 20 characters of a name.
+            if (Utf8Left(value, kModuleNameMaxSent) != value)
+                errors.push_back("--name: at most " + std::to_string(kModuleNameMaxSent) +
+                                 " characters");
+            else
+                r.Name = value;
+        } else if (opt == "--verify")
             r.Verify = true;
         else if (opt == "--key") {
             if (auto k = ParseVariantKey(value))
@@ -341,7 +352,13 @@ std::string CtlUsage() {
            "commands:\n"
            "  scan [--json]                      COM ports and the modules that answer the\n"
            "                                     MAC discovery\n"
-           "  read LINK [--json]                 identity, module number, channels, watchdog\n"
+           "  read LINK [--json] [--save FILE.cfg]\n"
+           "                                     identity, module number, channels, watchdog;\n"
+           "                                     --save writes the module's configuration file\n"
+           "  write LINK FILE.cfg [--name NAME] [--verify]\n"
+           "                                     write the file's channels and name (or NAME),\n"
+           "                                     then read; --verify fails when the module's\n"
+           "                                     channels differ from the file\n"
            "  clear LINK [--key KEY] [--key-only]\n"
            "                                     clear the module (variant key default AA0);\n"
            "                                     --key-only sets the key only\n"
@@ -355,6 +372,7 @@ std::string CtlUsage() {
            "      [--user NAME] [--password-file FILE]\n"
            "                                     the Ethernet interface settings (mac:...\n"
            "                                     only); addresses not given stay as they are\n"
+           "  report FILE.cfg --pdf OUT.pdf      the configuration report as a PDF file\n"
            "LINK: COM3, mac:02-00-00-01-02-03 or ip:192.168.0.20\n"
            "link options:\n" +
            LinkOptionsUsage() +

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "ctl/exit_codes.h"
+#include "ctl/no_file_dialogs.h"
 #include "editing/telegram_editor.h"
+#include "files/config_file.h"
+#include "files/config_files.h"
+#include "files/store_file.h"
 #include "files/telegram_store.h"
 #include "protocol/messages.h"
 #include "protocol/sequences.h"
 #include "protocol/watchdog.h"
+#include "protocol/wiring_view.h"
 
 namespace klv::ctl {
 
@@ -104,9 +110,23 @@ class TCtlRunner::THooks final : public IDisplayHooks {
     void EnableInterfaceSettings(TConfigurator&, bool enable) override {
         m_settings.EnableInterfaceSettings(enable);
     }
+    // A Z reply refreshes its channel's panel; the watchdog's reservation
+    // refreshes panels too, which does not count as a reply.
+    void RefreshChannelPanel(TConfigurator& c, int channel) override {
+        if (!m_inWatchdog && channel >= 0 && channel < kChannelCount)
+            Reported[static_cast<std::size_t>(channel)] = true;
+        IDisplayHooks::RefreshChannelPanel(c, channel);
+    }
+    void ShowWatchdogState(TConfigurator& c) override {
+        m_inWatchdog = true;
+        IDisplayHooks::ShowWatchdogState(c);
+        m_inWatchdog = false;
+    }
+    std::array<bool, kChannelCount> Reported{};
 
   private:
     TInterfaceSettings& m_settings;
+    bool m_inWatchdog = false;
 };
 
 class TCtlRunner::TLoaderDialogs final : public ILoaderDialogs {
@@ -160,6 +180,7 @@ int TCtlRunner::Run(const TCtlRequest& r) {
     case TCtlCommand::Net:
         return Net(r);
     case TCtlCommand::Write:
+        return Write(r);
     case TCtlCommand::Report:
     case TCtlCommand::None:
         break;
@@ -265,6 +286,85 @@ int TCtlRunner::Read(const TCtlRequest& r) {
     if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
         return rc;
     PrintModule(r);
+    if (r.SaveFile.empty())
+        return ecSuccess;
+    auto& c = m_p.c;
+    // The record as "Speichern" builds it, with the channels the module
+    // holds and the wiring tab's labels for its output kind.
+    c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
+    RebuildWiringViewCore(c);
+    c.View.edModulCustomID = Latin1ToUtf8(c.Model.Identity.ModuleName);
+    std::vector<std::string> lossy;
+    const TChannelBlock editor = c.Model.Channels;
+    c.Model.Channels = c.Model.ModuleChannels;
+    TConfigFileRec rec = BuildConfigRecord(c, lossy);
+    c.Model.Channels = editor;
+    rec.FileName = Utf8ToAnsi(FileNameOf(r.SaveFile)).substr(0, kConfigFileNameCapacity);
+    const TStoreOutcome written = WriteStoreFile(m_p.fs, r.SaveFile, EncodeConfigFile(rec));
+    if (written.Failed())
+        return Fail(ecFileError, "save",
+                    "cannot write " + r.SaveFile +
+                        (written.Reason.empty() ? std::string() : ": " + written.Reason));
+    return ecSuccess;
+}
+
+int TCtlRunner::Write(const TCtlRequest& r) {
+    auto& c = m_p.c;
+    // The file first: a file that is no configuration must not reach the
+    // module.
+    const auto content = m_p.fs.ReadAll(r.File);
+    if (!content)
+        return Fail(ecFileError, "write", "cannot read " + r.File);
+    const auto rec = DecodeConfigFile(*content);
+    if (!rec)
+        return Fail(ecFileError, "write",
+                    r.File + " is not a configuration file (" + std::to_string(kConfigFileSize) +
+                        " bytes)");
+    if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
+        return rc;
+
+    // As "Laden" puts the file into the editor; the interval list shows the
+    // file's interval, so that channel 1 goes out as the file holds it.
+    TNoFileDialogs dialogs;
+    TConfigFiles files(c, m_p.fs, dialogs, [] { return std::string(); });
+    files.OnReport = [this](const TFileReport& report) {
+        for (const auto& f : report.Failures)
+            m_err << "klvctl: " << m_linkName << ": write: " << f.Path << ": not read\n";
+    };
+    files.LoadConfigFile(r.File);
+    if (r.Name)
+        c.View.edModulCustomID = *r.Name;
+    if (c.Model.Channels[1].Extra() < kAutoMsgIntervals.size())
+        c.View.lbAMIntervallIndex = c.Model.Channels[1].Extra();
+
+    WriteConfiguration(c, m_p.waits);
+    m_hooks->Reported.fill(false);
+    if (!AwaitRead())
+        return Fail(ecNoAnswer, "write", "no answer from the module after its restart");
+    if (!r.Verify) {
+        PrintModule(r);
+        return ecSuccess;
+    }
+    // What a module that took the file reports: the record as the write
+    // sends it, normalised as a received record is.
+    TChannelBlock expected = rec->Channels;
+    if (expected[0].Extra() >= kAutoMsgModeCount)
+        expected[0].Extra() = amStandard;
+    for (int i = 0; i < kChannelCount; ++i)
+        NormaliseChannelRec(expected[static_cast<std::size_t>(i)], i);
+    std::vector<std::string> diff = ChannelDifferences(expected, c.Model.ModuleChannels);
+    for (int i = 0; i < kChannelCount; ++i)
+        if (!m_hooks->Reported[static_cast<std::size_t>(i)])
+            diff.push_back("A" + std::to_string(i) + ": the module did not report it");
+    PrintModule(r, r.Json ? std::string("\"verified\":") + (diff.empty() ? "true" : "false")
+                          : std::string());
+    for (const auto& d : diff)
+        m_err << "klvctl: " << m_linkName << ": verify: " << d << "\n";
+    if (!diff.empty())
+        return Fail(ecMismatch, "verify",
+                    std::to_string(diff.size()) + " channel(s) differ from " + r.File);
+    if (!r.Json)
+        m_out << "Verified: the module's channels equal " << r.File << "\n";
     return ecSuccess;
 }
 

@@ -67,6 +67,7 @@ class TCtlRunner final : public ILoaderDialogRunner {
 
     int Scan(const TCtlRequest& r);
     int Read(const TCtlRequest& r);
+    int Write(const TCtlRequest& r);
     int Clear(const TCtlRequest& r);
     int Watchdog(const TCtlRequest& r);
     int Telegrams(const TCtlRequest& r);

@@ -2,16 +2,19 @@
 // production lines and scripts. A console program on the same core sequences
 // as klvset, with the same Qt channels and the same waits on the event loop.
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 #include "core/version.h"
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_runner.h"
 #include "ctl/exit_codes.h"
+#include "ctl/qt_report_pdf.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
@@ -21,7 +24,6 @@
 using namespace klv;
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ctl::TCtlRequest request =
         ctl::ParseCtlArgs(args, [](const char* name) -> std::optional<std::string> {
@@ -43,6 +45,16 @@ int main(int argc, char** argv) {
         return ctl::ecRefused;
     }
 
+    QtFileSystem fs;
+    if (request.Command == ctl::TCtlCommand::Report) {
+        // Fonts and the PDF printer need the GUI layer, not a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return ctl::RunReportCommand(request, fs, std::cout, std::cerr);
+    }
+    QCoreApplication app(argc, argv);
+
     QtClock clock;
     TWaits waits(clock);
     TConfigurator c;
@@ -61,7 +73,6 @@ int main(int argc, char** argv) {
         net.udpServerUDPRead(d, from);
     };
     QtLoaderSerialPort loaderPort(serial.Map());
-    QtFileSystem fs;
 
     ctl::TCtlParts parts{
         c,      waits,      net, links,

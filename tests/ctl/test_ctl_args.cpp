@@ -142,6 +142,10 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
         {{"net", "mac:02-00-00-01-02-03", "--mask", "255.255.256.0"}, "--mask"},
         {{"net", "mac:02-00-00-01-02-03", "--user", "seventeen-letters"}, "--user"},
         {{"clear", "COM3", "--key", "ZZ9"}, "variant key"},
+        {{"write", "COM3"}, "expects 2"},
+        {{"write", "COM3", "a.cfg", "--name", "twenty-one characters"}, "--name"},
+        {{"read", "COM3", "--verify"}, "not an option of read"},
+        {{"report", "a.cfg"}, "--pdf OUT.pdf is needed"},
     };
     for (const Case& c : cases) {
         const auto r = Parse(c.args);

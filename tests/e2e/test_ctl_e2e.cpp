@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "files/config_file.h"
 #include "files/telegram_store.h"
 #include "support/loader_rig.h"
 #include "support/sim_rig.h"
@@ -315,6 +316,97 @@ TEST_F(CtlE2E, ABootLoaderThatNeverAnswersEndsWithNoAnswer) {
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_NE(r.err.find("COM3: firmware: the boot loader did not answer"), std::string::npos)
         << r.err;
+}
+
+// The golden file of a production line: a configuration written to a module
+// and verified, over each link.
+TEST_F(CtlE2E, WriteWithVerifyPutsTheFileIntoTheModule) {
+    Start(1);
+    TConfigFileRec golden = DefaultConfigFileRec();
+    golden.ModuleName = "Linie 4";
+    golden.Channels[2].Func() = cfOnDelay;
+    golden.Channels[2].InputMask() = 0x05;
+    golden.Channels[2].T1Value() = 25;
+    golden.Channels[2].T1Base() = tb100ms;
+    golden.Channels[1].Extra() = 3; // the automatic message interval "1sec"
+    WriteFile("golden.cfg", EncodeConfigFile(golden));
+
+    for (const QString& target : {QString("COM3"), MacLink(0)}) {
+        const CtlRun r = Ctl({"write", target, FilePath("golden.cfg"), "--verify"});
+        ASSERT_EQ(r.exitCode, 0) << target.toStdString() << ": " << r.err;
+        const auto& m =
+            target == "COM3" ? sim->serialModule()->state() : sim->netModule(0)->state();
+        EXPECT_EQ(m.channels, golden.Channels) << target.toStdString();
+        EXPECT_EQ(m.name, "Linie 4");
+        EXPECT_NE(r.out.find("Verified"), std::string::npos) << r.out;
+    }
+    // --name wins over the file's name.
+    const CtlRun named = Ctl({"write", "ip:127.0.0.1", FilePath("golden.cfg"), "--name", "Band 7"});
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(sim->netModule(0)->state().name, "Band 7");
+}
+
+// A module that does not take a value: its channel 3 stays as it was.
+TEST_F(CtlE2E, VerifyFailsNamingTheChannelTheModuleDidNotTake) {
+    Start(0);
+    klvsim::ModuleEngine& module = *sim->serialModule();
+    const TChannelRec kept = module.state().channels[3];
+    QObject::connect(sim.get(), &klvsim::Simulator::messageHandled,
+                     [&] { module.state().channels[3] = kept; });
+    TConfigFileRec golden = DefaultConfigFileRec();
+    golden.Channels[3].Func() = cfDirect;
+    golden.Channels[3].InputMask() = 0x08;
+    golden.Channels[5].Func() = cfDirect;
+    golden.Channels[5].InputMask() = 0x20;
+    WriteFile("golden.cfg", EncodeConfigFile(golden));
+
+    const CtlRun r = Ctl({"write", "COM3", FilePath("golden.cfg"), "--verify"});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_NE(r.err.find("COM3: verify: A3: module holds none"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("A5"), std::string::npos) << r.err;
+    EXPECT_EQ(module.state().channels[5], golden.Channels[5]);
+    // Without --verify the same write ends well: nothing is compared.
+    EXPECT_EQ(Ctl({"write", "COM3", FilePath("golden.cfg")}).exitCode, 0);
+}
+
+TEST_F(CtlE2E, ReadSaveWritesAConfigurationFileThatAnotherModuleTakes) {
+    Start(2);
+    auto& source = sim->netModule(0)->state();
+    source.channels[6].Func() = cfOffDelay;
+    source.channels[6].InputMask() = 0x40;
+    source.channels[6].T1Value() = 3;
+    source.channels[6].T1Base() = tbMin;
+    const CtlRun saved = Ctl({"read", MacLink(0), "--save", FilePath("saved.cfg")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const auto rec = DecodeConfigFile(ReadFile("saved.cfg"));
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->Channels, source.channels);
+    EXPECT_EQ(rec->ModuleName, source.name);
+
+    const CtlRun w = Ctl({"write", MacLink(1), FilePath("saved.cfg"), "--verify", "--json"});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_EQ(sim->netModule(1)->state().channels, source.channels);
+    EXPECT_TRUE(Json(w)["verified"].toBool());
+
+    WriteFile("short.cfg", std::string(984, '\0'));
+    const CtlRun bad = Ctl({"write", MacLink(1), FilePath("short.cfg")});
+    EXPECT_EQ(bad.exitCode, 4);
+    EXPECT_NE(bad.err.find("is not a configuration file"), std::string::npos) << bad.err;
+}
+
+TEST_F(CtlE2E, ReportOfAConfigurationFileIsAPdfFileWithoutAWindow) {
+    TConfigFileRec rec = DefaultConfigFileRec();
+    rec.ModuleName = "Linie 4";
+    rec.Channels[0].Func() = cfDirect;
+    rec.Channels[0].InputMask() = 0x01;
+    WriteFile("plant.cfg", EncodeConfigFile(rec));
+    const CtlRun r = Ctl({"report", FilePath("plant.cfg"), "--pdf", FilePath("plant.pdf")}, false);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile("plant.pdf").substr(0, 5), "%PDF-");
+
+    const CtlRun bad = Ctl({"report", FilePath("missing.cfg"), "--pdf", FilePath("x.pdf")}, false);
+    EXPECT_EQ(bad.exitCode, 4);
+    EXPECT_FALSE(QFile::exists(FilePath("x.pdf")));
 }
 
 } // namespace
