@@ -2,6 +2,7 @@
 # of the folders listed for it, never of a folder above it:
 #
 #   shell -> editing, files, report, loader -> protocol -> link, ui -> ports -> core
+#   ctl (klvctl) -> the same folders as shell, except shell itself
 #
 # Checked at configure time over every source and header, so that a wrong
 # include fails before anyone waits for a build, with the file named.
@@ -16,6 +17,7 @@ set(KLV_LAYERS
   "loader:core,ports,link,ui,protocol,files"
   "report:core,ports,link,ui,protocol,files,editing"
   "help:core,ports,ui"
+  "ctl:core,ports,link,ui,protocol,files,editing,loader,report"
   "browser:core,ports,link"
   "shell:core,ports,link,ui,protocol,files,editing,report,loader,help"
 )

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/link_state.h"
+#include "link/net_options.h"
 #include "shell/splash_gate.h"
 
 namespace klv {
@@ -44,8 +45,6 @@ struct TShellOptions {
     std::vector<std::string> Errors; // the program refuses to start
 };
 
-using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-
 // True when an argument is the switch "debug" introduced by '-' or '/'.
 bool HasDebugSwitch(const std::vector<std::string>& args);
 
@@ -54,10 +53,5 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
 
 // The option summary printed by --help.
 std::string ShellUsage();
-
-// "a.b.c.d" with four decimal parts of 0..255.
-bool IsIpv4Address(const std::string& text);
-// A decimal port number 1..65535.
-std::optional<std::uint16_t> ParsePort(const std::string& text);
 
 } // namespace klv

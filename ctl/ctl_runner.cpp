@@ -1,0 +1,712 @@
+#include "ctl/ctl_runner.h"
+
+#include <algorithm>
+
+#include "core/ansi_text.h"
+#include "core/text.h"
+#include "ctl/exit_codes.h"
+#include "ctl/no_file_dialogs.h"
+#include "editing/telegram_editor.h"
+#include "files/config_file.h"
+#include "files/config_files.h"
+#include "files/store_file.h"
+#include "files/telegram_store.h"
+#include "protocol/messages.h"
+#include "protocol/sequences.h"
+#include "protocol/watchdog.h"
+#include "protocol/wiring_view.h"
+
+namespace klv::ctl {
+
+namespace {
+
+constexpr std::size_t kMacColumnLength = 23;
+constexpr std::size_t kInterfaceTextMax = 16;
+constexpr int kProgressWidth = 40;
+
+// The firmware file as the loader reads it: the one file, read once before
+// the module is touched. Nothing is written (the loader's settings stay
+// klvset's business).
+class TOneFileSystem final : public IFileSystem {
+  public:
+    TOneFileSystem(std::string path, Bytes content)
+        : m_path(std::move(path)), m_content(std::move(content)) {}
+    std::optional<Bytes> ReadAll(const std::string& path) override {
+        if (path != m_path)
+            return std::nullopt;
+        return m_content;
+    }
+    bool Exists(const std::string& path) override { return path == m_path; }
+    std::optional<std::int64_t> Size(const std::string& path) override {
+        if (path != m_path)
+            return std::nullopt;
+        return static_cast<std::int64_t>(m_content.size());
+    }
+    std::string WriteAtomic(const std::string&, std::string_view) override {
+        return "klvctl writes no loader settings";
+    }
+    bool MakePath(const std::string&) override { return false; }
+
+  private:
+    std::string m_path;
+    Bytes m_content;
+};
+
+// The reset dialog, answered from the command line: "Modul Loeschen" or
+// "Nur Key setzen" with the key given.
+class TResetAnswer final : public IModuleResetDialog {
+  public:
+    TResetAnswer(std::string key, bool keyOnly) : m_key(std::move(key)), m_keyOnly(keyOnly) {}
+    bool Exec(TModuleResetRequest& request) override {
+        request.KeyText = m_key;
+        request.SendKey = true;
+        request.KeyOnly = m_keyOnly;
+        return true;
+    }
+
+  private:
+    std::string m_key;
+    bool m_keyOnly;
+};
+
+// The watchdog dialog, answered from the command line. The ping box is
+// offered on the network links only; on the serial link the module's flag
+// goes back unchanged, as the dialog sends it.
+class TWatchdogAnswer final : public IWatchdogDialog {
+  public:
+    explicit TWatchdogAnswer(const TCtlRequest& r) : m_r(r) {}
+    std::optional<TWatchdogSetting> Exec(const TWatchdogDialogInput& input) override {
+        TWatchdogSetting s;
+        s.WatchdogTime = static_cast<std::uint8_t>(m_r.WatchdogTenths);
+        s.WatchdogOutputs = m_r.WatchdogOutputs;
+        const bool offered = input.LinkKind == lkMac || input.LinkKind == lkIp;
+        s.WatchdogPing = offered ? m_r.WatchdogPing : input.Setting.WatchdogPing;
+        Sent = s;
+        return s;
+    }
+    TWatchdogSetting Sent;
+
+  private:
+    const TCtlRequest& m_r;
+};
+
+std::string AddressText(const std::array<int, 4>& a) {
+    return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+           std::to_string(a[3]);
+}
+
+std::string FirstLine(const Bytes& content) {
+    const auto end = content.find_first_of("\r\n");
+    return content.substr(0, end);
+}
+
+} // namespace
+
+// The display hooks of a program without a window: the plain-data defaults,
+// and the interface settings group for the net command.
+class TCtlRunner::THooks final : public IDisplayHooks {
+  public:
+    explicit THooks(TInterfaceSettings& settings) : m_settings(settings) {}
+    void EnableInterfaceSettings(TConfigurator&, bool enable) override {
+        m_settings.EnableInterfaceSettings(enable);
+    }
+    // A Z reply refreshes its channel's panel; the watchdog's reservation
+    // refreshes panels too, which does not count as a reply.
+    void RefreshChannelPanel(TConfigurator& c, int channel) override {
+        if (!m_inWatchdog && channel >= 0 && channel < kChannelCount)
+            Reported[static_cast<std::size_t>(channel)] = true;
+        IDisplayHooks::RefreshChannelPanel(c, channel);
+    }
+    void ShowWatchdogState(TConfigurator& c) override {
+        m_inWatchdog = true;
+        IDisplayHooks::ShowWatchdogState(c);
+        m_inWatchdog = false;
+    }
+    std::array<bool, kChannelCount> Reported{};
+
+  private:
+    TInterfaceSettings& m_settings;
+    bool m_inWatchdog = false;
+};
+
+class TCtlRunner::TLoaderDialogs final : public ILoaderDialogs {
+  public:
+    explicit TLoaderDialogs(TCtlRunner& runner) : m_runner(runner) {}
+    void Message(const std::string& text) override { Messages.push_back(text); }
+    std::optional<std::string> ChooseFirmwareFile(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void CloseDialog() override {}
+    std::vector<std::string> Messages;
+
+  private:
+    [[maybe_unused]] TCtlRunner& m_runner;
+};
+
+TCtlRunner::TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err)
+    : m_p(std::move(parts)), m_out(out), m_err(err), m_settings(m_p.c) {
+    m_hooks = std::make_unique<THooks>(m_settings);
+    m_p.c.Hooks = m_hooks.get();
+    m_loaderDialogs = std::make_unique<TLoaderDialogs>(*this);
+}
+
+TCtlRunner::~TCtlRunner() {
+    m_p.c.Hooks = &DefaultDisplayHooks();
+}
+
+int TCtlRunner::Fail(int code, const std::string& step, const std::string& message) {
+    m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << step << ": "
+          << message << "\n";
+    m_err.flush();
+    return code;
+}
+
+int TCtlRunner::Run(const TCtlRequest& r) {
+    if (r.Target)
+        m_linkName = LinkName(*r.Target);
+    switch (r.Command) {
+    case TCtlCommand::Scan:
+        return Scan(r);
+    case TCtlCommand::Read:
+        return Read(r);
+    case TCtlCommand::Clear:
+        return Clear(r);
+    case TCtlCommand::Watchdog:
+        return Watchdog(r);
+    case TCtlCommand::Telegrams:
+        return Telegrams(r);
+    case TCtlCommand::Firmware:
+        return Firmware(r);
+    case TCtlCommand::Net:
+        return Net(r);
+    case TCtlCommand::Write:
+        return Write(r);
+    case TCtlCommand::Report:
+    case TCtlCommand::None:
+        break;
+    }
+    return Fail(ecRefused, "command", "not available");
+}
+
+// ------------------------------------------------------------ link and reads
+
+int TCtlRunner::OpenLink(const TCtlLink& link, bool needAnswer) {
+    auto& c = m_p.c;
+    c.Flags.ModuleIdentified = false;
+    using Kind = TMainWindowState::LinkEntryKind;
+    switch (link.Kind) {
+    case lkSerial:
+        m_p.links.OpenSerialLink(link.ComPort);
+        if (!c.Flags.LinkOpen) {
+            const std::string device = m_p.ComDevice ? m_p.ComDevice(link.ComPort) : "";
+            return Fail(ecNoAnswer, "open",
+                        device.empty() ? "no such serial port (--com N=DEVICE names one)"
+                                       : "the serial port " + device + " cannot be opened");
+        }
+        break;
+    case lkMac:
+        m_p.links.mnComClick(
+            {"MAC " + MacToMenuText(link.MacText).value_or(""), c.Net.MacPort, false, Kind::Mac});
+        break;
+    case lkIp:
+        m_p.links.mnComClick({"IP " + link.Ip, c.Net.IpPort, false, Kind::Ip});
+        break;
+    case lkNone:
+        return Fail(ecRefused, "open", "no link");
+    }
+    if (!c.Flags.ModuleIdentified)
+        m_p.waits.WaitForFlag(kAnswerWaitMs, c.Flags.ModuleIdentified);
+    if (!c.Flags.ModuleIdentified && needAnswer)
+        return Fail(ecNoAnswer, "read", "no answer from the module");
+    return ecSuccess;
+}
+
+bool TCtlRunner::AwaitRead() {
+    auto& c = m_p.c;
+    c.Flags.ModuleIdentified = false;
+    m_p.waits.WaitForFlag(kAnswerWaitMs, c.Flags.ModuleIdentified);
+    return c.Flags.ModuleIdentified;
+}
+
+void TCtlRunner::PrintModule(const TCtlRequest& r, const std::string& extraJson) {
+    if (r.Json) {
+        TJsonWriter json;
+        json.BeginObject();
+        ModuleJson(json, m_linkName, m_p.c.Model);
+        json.EndObject();
+        std::string text = json.Text();
+        if (!extraJson.empty())
+            text.insert(text.size() - 1, "," + extraJson);
+        m_out << text << "\n";
+    } else {
+        m_out << ModuleWords(m_linkName, m_p.c.Model);
+    }
+    m_out.flush();
+}
+
+// ------------------------------------------------------------ scan
+
+int TCtlRunner::Scan(const TCtlRequest& r) {
+    auto& c = m_p.c;
+    c.View.mnVCOM.clear();
+    c.View.mnMAC.clear();
+    c.View.mnIPN.clear();
+    m_p.links.ComPortLimit = kMaxComPort;
+    m_p.links.ScanLinks();
+    std::vector<TScanEntry> com, mac;
+    for (const auto& e : c.View.mnVCOM)
+        com.push_back({"COM" + std::to_string(e.Number),
+                       m_p.ComDevice ? m_p.ComDevice(e.Number) : std::string()});
+    // The answers as the MAC submenu lists them: sorted, the first of them.
+    for (const auto& entry : c.View.lbMAC) {
+        if (mac.size() >= static_cast<std::size_t>(kMaxMenuEntries))
+            break;
+        const auto semi = entry.find(';');
+        const auto menu = MacToMenuText(entry.substr(0, std::min(semi, kMacColumnLength)));
+        if (!menu)
+            continue;
+        mac.push_back({"mac:" + *menu, semi == std::string::npos ? "" : entry.substr(semi + 1)});
+    }
+    if (r.Json) {
+        TJsonWriter json;
+        json.BeginObject();
+        ScanJson(json, com, mac);
+        json.EndObject();
+        m_out << json.Text() << "\n";
+    } else {
+        m_out << ScanWords(com, mac);
+    }
+    m_out.flush();
+    return ecSuccess;
+}
+
+// ------------------------------------------------------------ read
+
+int TCtlRunner::Read(const TCtlRequest& r) {
+    if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
+        return rc;
+    PrintModule(r);
+    if (r.SaveFile.empty())
+        return ecSuccess;
+    auto& c = m_p.c;
+    // The record as "Speichern" builds it, with the channels the module
+    // holds and the wiring tab's labels for its output kind.
+    c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
+    RebuildWiringViewCore(c);
+    c.View.edModulCustomID = Latin1ToUtf8(c.Model.Identity.ModuleName);
+    std::vector<std::string> lossy;
+    const TChannelBlock editor = c.Model.Channels;
+    c.Model.Channels = c.Model.ModuleChannels;
+    TConfigFileRec rec = BuildConfigRecord(c, lossy);
+    c.Model.Channels = editor;
+    rec.FileName = Utf8ToAnsi(FileNameOf(r.SaveFile)).substr(0, kConfigFileNameCapacity);
+    const TStoreOutcome written = WriteStoreFile(m_p.fs, r.SaveFile, EncodeConfigFile(rec));
+    if (written.Failed())
+        return Fail(ecFileError, "save",
+                    "cannot write " + r.SaveFile +
+                        (written.Reason.empty() ? std::string() : ": " + written.Reason));
+    return ecSuccess;
+}
+
+int TCtlRunner::Write(const TCtlRequest& r) {
+    auto& c = m_p.c;
+    // The file first: a file that is no configuration must not reach the
+    // module.
+    const auto content = m_p.fs.ReadAll(r.File);
+    if (!content)
+        return Fail(ecFileError, "write", "cannot read " + r.File);
+    const auto rec = DecodeConfigFile(*content);
+    if (!rec)
+        return Fail(ecFileError, "write",
+                    r.File + " is not a configuration file (" + std::to_string(kConfigFileSize) +
+                        " bytes)");
+    if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
+        return rc;
+
+    // As "Laden" puts the file into the editor; the interval list shows the
+    // file's interval, so that channel 1 goes out as the file holds it.
+    TNoFileDialogs dialogs;
+    TConfigFiles files(c, m_p.fs, dialogs, [] { return std::string(); });
+    files.OnReport = [this](const TFileReport& report) {
+        for (const auto& f : report.Failures)
+            m_err << "klvctl: " << m_linkName << ": write: " << f.Path << ": not read\n";
+    };
+    files.LoadConfigFile(r.File);
+    if (r.Name)
+        c.View.edModulCustomID = *r.Name;
+    if (c.Model.Channels[1].Extra() < kAutoMsgIntervals.size())
+        c.View.lbAMIntervallIndex = c.Model.Channels[1].Extra();
+
+    WriteConfiguration(c, m_p.waits);
+    m_hooks->Reported.fill(false);
+    if (!AwaitRead())
+        return Fail(ecNoAnswer, "write", "no answer from the module after its restart");
+    if (!r.Verify) {
+        PrintModule(r);
+        return ecSuccess;
+    }
+    // What a module that took the file reports: the record as the write
+    // sends it, normalised as a received record is.
+    TChannelBlock expected = rec->Channels;
+    if (expected[0].Extra() >= kAutoMsgModeCount)
+        expected[0].Extra() = amStandard;
+    for (int i = 0; i < kChannelCount; ++i)
+        NormaliseChannelRec(expected[static_cast<std::size_t>(i)], i);
+    std::vector<std::string> diff = ChannelDifferences(expected, c.Model.ModuleChannels);
+    for (int i = 0; i < kChannelCount; ++i)
+        if (!m_hooks->Reported[static_cast<std::size_t>(i)])
+            diff.push_back("A" + std::to_string(i) + ": the module did not report it");
+    PrintModule(r, r.Json ? std::string("\"verified\":") + (diff.empty() ? "true" : "false")
+                          : std::string());
+    for (const auto& d : diff)
+        m_err << "klvctl: " << m_linkName << ": verify: " << d << "\n";
+    if (!diff.empty())
+        return Fail(ecMismatch, "verify",
+                    std::to_string(diff.size()) + " channel(s) differ from " + r.File);
+    if (!r.Json)
+        m_out << "Verified: the module's channels equal " << r.File << "\n";
+    return ecSuccess;
+}
+
+// ------------------------------------------------------------ clear
+
+int TCtlRunner::Clear(const TCtlRequest& r) {
+    if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
+        return rc;
+    auto& c = m_p.c;
+    TResetAnswer dialog(r.Key, r.KeyOnly);
+    ClearModule(c, m_p.waits, dialog);
+    if (!AwaitRead())
+        return Fail(ecNoAnswer, "clear", "no answer from the module after its restart");
+    PrintModule(r);
+    if (!r.KeyOnly) {
+        // A cleared module holds the default channels and no watchdog.
+        const auto diff = ChannelDifferences(DefaultChannelBlock(), c.Model.ModuleChannels);
+        for (const auto& d : diff)
+            m_err << "klvctl: " << m_linkName << ": clear: " << d << "\n";
+        if (!diff.empty())
+            return Fail(ecMismatch, "clear",
+                        "the module still holds channels that are not cleared");
+        if (c.Model.Watchdog.WatchdogTime != 0)
+            return Fail(ecMismatch, "clear", "the module's watchdog is still on");
+    }
+    return ecSuccess;
+}
+
+// ------------------------------------------------------------ watchdog
+
+int TCtlRunner::Watchdog(const TCtlRequest& r) {
+    if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
+        return rc;
+    auto& c = m_p.c;
+    if (!c.Model.Features.ffWatchdog)
+        return Fail(ecFailed, "watchdog",
+                    "the module's firmware (" + std::to_string(c.Model.Identity.FirmwareNumber) +
+                        ") has no communication watchdog");
+    TWatchdogAnswer dialog(r);
+    mnSetWDClick(c, dialog);
+    // Not acknowledged: read the module again and compare.
+    m_p.waits.DelayPumping(kWriteStepMs);
+    ReadModule(c);
+    if (!AwaitRead())
+        return Fail(ecNoAnswer, "watchdog", "no answer from the module after the setting");
+    PrintModule(r);
+    const TWatchdogSetting& held = c.Model.Watchdog;
+    const TWatchdogSetting& sent = dialog.Sent;
+    const bool same = held.WatchdogTime == sent.WatchdogTime &&
+                      (sent.WatchdogTime == 0 || (held.WatchdogOutputs == sent.WatchdogOutputs &&
+                                                  held.WatchdogPing == sent.WatchdogPing));
+    if (!same)
+        return Fail(ecMismatch, "watchdog",
+                    "the module holds " + WatchdogWords(held) + ", sent " + WatchdogWords(sent));
+    return ecSuccess;
+}
+
+// ------------------------------------------------------------ telegrams
+
+int TCtlRunner::Telegrams(const TCtlRequest& r) {
+    auto& c = m_p.c;
+    std::optional<TTelegramTable> table;
+    if (r.TelegramsWrite) {
+        // The file first: a bad file must not leave the module half written.
+        const auto content = m_p.fs.ReadAll(r.File);
+        if (!content)
+            return Fail(ecFileError, "telegrams", "cannot read " + r.File);
+        table = DecodeTelegramTable(*content);
+        if (!table)
+            return Fail(ecFileError, "telegrams",
+                        r.File + " is not a telegram file (" + std::to_string(kTelegramTableSize) +
+                            " bytes, the layout of emsg.bin)");
+    }
+    if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
+        return rc;
+    if (!c.Model.Features.ffTelegrams)
+        return Fail(ecFailed, "telegrams",
+                    "the module has no data telegrams (interface kind '" +
+                        std::string(1, c.Model.Identity.InterfaceKind) + "')");
+    TTelegramEditor editor(c, m_p.waits);
+    std::string conversionError;
+    editor.ShowError = [&](const std::string& text) { conversionError = text; };
+    if (r.TelegramsWrite) {
+        c.Model.Telegrams = *table;
+        editor.ShowTable();
+        editor.SendTelegrams();
+        if (!conversionError.empty())
+            return Fail(ecFileError, "telegrams", conversionError);
+    } else {
+        editor.ReadTelegrams();
+        if (!c.Flags.TelegramReceived)
+            return Fail(ecNoAnswer, "telegrams", "no answer for a telegram half");
+        if (const std::string why =
+                m_p.fs.WriteAtomic(r.File, EncodeTelegramTable(c.Model.Telegrams));
+            !why.empty())
+            return Fail(ecFileError, "telegrams", "cannot write " + r.File + ": " + why);
+    }
+    if (r.Json) {
+        TJsonWriter json;
+        json.BeginObject()
+            .String("link", m_linkName)
+            .String("direction", r.TelegramsWrite ? "write" : "read")
+            .String("file", r.File);
+        TelegramsJson(json, c.Model.Telegrams);
+        json.EndObject();
+        m_out << json.Text() << "\n";
+    } else {
+        m_out << (r.TelegramsWrite ? "Telegrams sent to " : "Telegrams read from ") << m_linkName
+              << (r.TelegramsWrite ? " from " : " into ") << r.File << ":\n"
+              << TelegramWords(c.Model.Telegrams);
+    }
+    m_out.flush();
+    return ecSuccess;
+}
+
+// ------------------------------------------------------------ firmware
+
+void TCtlRunner::LoaderSerialBytes(std::string_view bytes) {
+    if (m_loader)
+        m_loader->SerialBytesArrived(bytes);
+}
+
+void TCtlRunner::ShowProgress() {
+    if (!ProgressBar || !m_loader || !m_loader->LoaderBusy)
+        return;
+    const int p = m_loader->View().Progress;
+    if (p == m_lastProgress)
+        return;
+    m_lastProgress = p;
+    const int filled = p * kProgressWidth / 100;
+    m_err << "\r" << m_linkName << " firmware ["
+          << std::string(static_cast<std::size_t>(filled), '#')
+          << std::string(static_cast<std::size_t>(kProgressWidth - filled), '.') << "] " << p
+          << "%";
+    m_err.flush();
+}
+
+void TCtlRunner::RunLoaderDialog(const std::string& loaderPortName) {
+    auto& loader = *m_loader;
+    IClock& clock = m_p.waits.Clock();
+    loader.FormCreate(loaderPortName);
+    loader.FormShow();
+    m_searchGivenUp = false;
+    const IClock::TimerId guard = clock.CreateTimer([this, &loader, &clock, &guard] {
+        clock.StopTimer(guard);
+        if (loader.LoaderBusy && loader.View().lblInfo == m_p.c.T("Searching for bootloader.")) {
+            m_searchGivenUp = true;
+            loader.btnCancelClick();
+        }
+    });
+    clock.StartTimer(guard, kBootSearchLimitMs, true);
+    if (loader.LoaderLinkReady)
+        loader.Programing(m_firmwarePath);
+    clock.StopTimer(guard);
+    if (ProgressBar && m_lastProgress >= 0)
+        m_err << "\n";
+    loader.FormClose();
+}
+
+int TCtlRunner::Firmware(const TCtlRequest& r) {
+    auto& c = m_p.c;
+    // The file first, checked as the loader will send it: a bad file must
+    // not leave the module waiting in its boot loader.
+    const auto content = m_p.fs.ReadAll(r.File);
+    if (!content)
+        return Fail(ecFileError, "firmware", "cannot read " + r.File);
+    const auto lines = SplitFirmwareLines(*content);
+    if (lines.empty())
+        return Fail(ecFileError, "firmware", r.File + " holds no lines");
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+        const std::string& line = lines[j];
+        const std::string where = r.File + " line " + std::to_string(j + 1);
+        if (line.empty())
+            return Fail(ecFileError, "firmware", where + " is empty");
+        if (line[0] != ':')
+            return Fail(ecFileError, "firmware", where + " does not start with ':'");
+        if (line.size() + 1 > kMaxLineWithCr)
+            return Fail(ecFileError, "firmware", where + " is too long for the boot loader");
+    }
+
+    // A module whose firmware does not answer may still have its boot
+    // loader: on the serial and IP links the download goes on without the
+    // read, as the configurator's menu does.
+    if (const int rc = OpenLink(*r.Target, r.Target->Kind == lkMac); rc != ecSuccess)
+        return rc;
+    if (!c.Flags.ModuleIdentified) {
+        if (r.Target->Kind == lkSerial && !c.Flags.LinkOpen)
+            return Fail(ecNoAnswer, "open", "the serial port cannot be opened");
+        m_err << "klvctl: " << m_linkName
+              << ": read: no answer from the module; looking for its boot loader\n";
+        if (r.Target->Kind == lkIp) {
+            // The failed connection dropped the address; the download needs it.
+            c.Link.PeerIp = r.Target->Ip;
+            c.Link.PeerPort = c.Net.IpPort;
+        }
+    }
+
+    m_firmwarePath = r.File;
+    m_firmwareFs = std::make_unique<TOneFileSystem>(r.File, *content);
+    m_loader = std::make_unique<TFirmwareLoader>(c, m_p.waits.Clock(), m_p.loaderSerial,
+                                                 *m_loaderDialogs, *m_firmwareFs);
+    m_p.net.OnLoaderReply = [this](std::string_view reply) { m_loader->NetworkReply(reply); };
+    m_lastProgress = -1;
+    ModulProgDLClick(c, m_p.waits, m_p.serial, *this);
+    m_p.net.OnLoaderReply = nullptr;
+
+    const bool ok = m_loader->View().lblInfo == c.T("All OK !");
+    const std::string info = m_loader->View().lblInfo;
+    const bool linkReady = m_loader->LoaderLinkReady;
+    m_loader.reset();
+    for (const auto& m : m_loaderDialogs->Messages)
+        m_err << "klvctl: " << m_linkName << ": firmware: " << m << "\n";
+    m_loaderDialogs->Messages.clear();
+    if (!linkReady)
+        return Fail(ecNoAnswer, "firmware", "the link cannot be opened for the download");
+    if (m_searchGivenUp)
+        return Fail(ecNoAnswer, "firmware", "the boot loader did not answer");
+    if (!ok)
+        return Fail(ecFailed, "firmware", info.empty() ? "the download did not end" : info);
+
+    // The menu entry ends with a restart whose read the restarting module
+    // does not hear; read again once it is back, as after a write.
+    m_p.waits.DelayPumping(kWriteSettleMs);
+    ReadModule(c);
+    if (!AwaitRead())
+        return Fail(ecNoAnswer, "firmware",
+                    "download complete, but no answer from the module after its restart");
+    if (r.Json) {
+        PrintModule(r, "\"firmware_file\":" + JsonQuote(r.File) +
+                           ",\"lines\":" + std::to_string(lines.size()));
+    } else {
+        m_out << "Firmware " << r.File << " loaded (" << lines.size() << " lines).\n";
+        PrintModule(r);
+    }
+    return ecSuccess;
+}
+
+// ------------------------------------------------------------ net
+
+int TCtlRunner::Net(const TCtlRequest& r) {
+    auto& c = m_p.c;
+    const TNetRequest& n = r.Net;
+    std::string password;
+    if (!n.PasswordFile.empty()) {
+        const auto content = m_p.fs.ReadAll(n.PasswordFile);
+        if (!content)
+            return Fail(ecFileError, "net", "cannot read the password file " + n.PasswordFile);
+        password = FirstLine(*content);
+        if (password.empty() || Utf8ToLatin1(password).size() > kInterfaceTextMax)
+            return Fail(ecRefused, "net",
+                        "the password file must hold a password of 1 to 16 characters on its "
+                        "first line");
+    }
+    if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
+        return rc;
+    if (!c.View.btnChangeIPEnabled)
+        return Fail(ecNoAnswer, "net", "the interface module did not report its settings");
+
+    // As the group "Modul-IP aendern" is used: unlock, change the fields,
+    // send user and password while the fields are unlocked, then DHCP and
+    // the addresses.
+    m_settings.btnChangeIPClick();
+    const std::array<const std::optional<std::array<int, 4>>*, 4> groups = {
+        &n.Ip, &n.NetMask, &n.Gateway, &n.TargetIp};
+    for (int g = 0; g < 4; ++g)
+        if (*groups[static_cast<std::size_t>(g)])
+            for (int k = 0; k < 4; ++k)
+                m_settings.edIPChange(
+                    g * 4 + k,
+                    (**groups[static_cast<std::size_t>(g)])[static_cast<std::size_t>(k)]);
+    const bool sendAddresses = n.Ip || n.NetMask || n.Gateway || n.TargetIp || n.Dhcp;
+    const TEthernetSettings& eth = c.Model.Ethernet;
+    if (sendAddresses && AddressText(eth.Ip) == AddressText(eth.TargetIp))
+        return Fail(ecRefused, "net",
+                    "the IP address and the RTU target IP must differ (both " +
+                        AddressText(eth.Ip) + ")");
+    if (n.User) {
+        c.View.edtuser = *n.User;
+        m_settings.btnSendUserClick();
+        m_p.waits.DelayPumping(kWriteStepMs);
+    }
+    if (!password.empty()) {
+        c.View.edtpass = password;
+        m_settings.btnSendPassClick();
+        c.View.edtpass.clear();
+        password.assign(password.size(), '\0');
+        m_p.waits.DelayPumping(kWriteStepMs);
+    }
+    if (sendAddresses) {
+        m_settings.cbDHCPChange(n.Dhcp.value_or(eth.Dhcp));
+        std::string refused;
+        m_settings.ShowMessage = [&](const std::string& text) { refused = text; };
+        m_settings.btnSendIPClick();
+        m_settings.ShowMessage = nullptr;
+        if (!refused.empty())
+            return Fail(ecRefused, "net", refused);
+        m_p.waits.DelayPumping(kWriteStepMs);
+    }
+
+    // Nothing is acknowledged: ask the interface module what it holds now.
+    c.Send(CmdReadInterfaceSettings());
+    const bool answered = m_p.net.WaitNetReply(kMacConnectWaitMs);
+    const TEthernetSettings& now = c.Model.Ethernet;
+    if (r.Json) {
+        TJsonWriter json;
+        json.BeginObject().String("link", m_linkName).BeginArray("sent");
+        if (sendAddresses)
+            json.String({}, "addresses");
+        if (n.User)
+            json.String({}, "user");
+        if (!n.PasswordFile.empty())
+            json.String({}, "password");
+        json.EndArray();
+        json.BeginObject("reported")
+            .Bool("answered", answered)
+            .Bool("dhcp", now.Dhcp)
+            .String("ip", AddressText(now.Ip))
+            .String("mask", AddressText(now.NetMask))
+            .String("gw", AddressText(now.Gateway))
+            .String("target", AddressText(now.TargetIp))
+            .EndObject()
+            .EndObject();
+        m_out << json.Text() << "\n";
+    } else {
+        m_out << "Interface settings sent to " << m_linkName << ":";
+        if (sendAddresses)
+            m_out << " addresses";
+        if (n.User)
+            m_out << " user";
+        if (!n.PasswordFile.empty())
+            m_out << " password";
+        m_out << "\n";
+        if (answered)
+            m_out << "The interface module reports: DHCP " << (now.Dhcp ? "on" : "off") << ", IP "
+                  << AddressText(now.Ip) << ", mask " << AddressText(now.NetMask) << ", gateway "
+                  << AddressText(now.Gateway) << ", RTU target IP " << AddressText(now.TargetIp)
+                  << "\n";
+        else
+            m_out << "The interface module did not report its settings again.\n";
+    }
+    m_out.flush();
+    return ecSuccess;
+}
+
+} // namespace klv::ctl

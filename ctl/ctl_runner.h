@@ -1,0 +1,98 @@
+// klvctl's operations: each opens the link as the link menu would, waits for
+// the module to identify itself, runs the configurator's own sequence and
+// says on standard output what the module holds afterwards. Failures go to
+// standard error naming the link and the step, and end in an exit code
+// (ctl/exit_codes.h).
+//
+//   open link ─> read (S reply) ─> sequence (write, clear, d, t/T, loader, c/a/p)
+//                                   └─> restart and read again where the
+//                                       sequence ends so, then compare
+//
+// Plain C++ against the ports: the program wires it to the Qt channels and
+// the event-loop clock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "ctl/ctl_args.h"
+#include "ctl/module_words.h"
+#include "editing/interface_settings.h"
+#include "loader/firmware_loader.h"
+#include "protocol/link_selection.h"
+
+namespace klv::ctl {
+
+// How long a module gets to identify itself after a read was sent: the
+// configurator's retry period.
+inline constexpr int kAnswerWaitMs = 5000;
+// The boot loader must answer the search within this time; the dialog
+// searches until the person cancels, a script cannot.
+inline constexpr int kBootSearchLimitMs = 20000;
+
+struct TCtlParts {
+    TConfigurator& c;
+    TWaits& waits;
+    Tnet& net;
+    TLinkSelection& links;
+    ISerialPort& serial;
+    ILoaderSerialPort& loaderSerial;
+    IFileSystem& fs;
+    // The device behind COM n, for the scan's list; empty when unknown.
+    std::function<std::string(int)> ComDevice;
+};
+
+class TCtlRunner final : public ILoaderDialogRunner {
+  public:
+    TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err);
+    ~TCtlRunner() override;
+
+    int Run(const TCtlRequest& request);
+
+    // Bytes from the loader's own serial port.
+    void LoaderSerialBytes(std::string_view bytes);
+    // Called before every pump: draws the firmware progress bar.
+    void ShowProgress();
+    // Standard error is a terminal: the firmware download shows a bar.
+    bool ProgressBar = false;
+
+    void RunLoaderDialog(const std::string& loaderPortName) override;
+
+  private:
+    class THooks;
+    class TLoaderDialogs;
+
+    int Scan(const TCtlRequest& r);
+    int Read(const TCtlRequest& r);
+    int Write(const TCtlRequest& r);
+    int Clear(const TCtlRequest& r);
+    int Watchdog(const TCtlRequest& r);
+    int Telegrams(const TCtlRequest& r);
+    int Firmware(const TCtlRequest& r);
+    int Net(const TCtlRequest& r);
+
+    // Opens the link and waits for the module's read; an exit code.
+    int OpenLink(const TCtlLink& link, bool needAnswer = true);
+    // Waits for the answer to the read a sequence has just sent.
+    bool AwaitRead();
+    int Fail(int code, const std::string& step, const std::string& message);
+    void PrintModule(const TCtlRequest& r, const std::string& extraJson = {});
+
+    TCtlParts m_p;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::string m_linkName;
+    std::unique_ptr<THooks> m_hooks;
+    TInterfaceSettings m_settings;
+    std::unique_ptr<TLoaderDialogs> m_loaderDialogs;
+    std::unique_ptr<IFileSystem> m_firmwareFs;
+    std::unique_ptr<TFirmwareLoader> m_loader;
+    std::string m_firmwarePath;
+    bool m_searchGivenUp = false;
+    int m_lastProgress = -1;
+};
+
+} // namespace klv::ctl

@@ -1,0 +1,89 @@
+// klvctl: the configurator's operations from the command line, for
+// production lines and scripts. A console program on the same core sequences
+// as klvset, with the same Qt channels and the same waits on the event loop.
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+#include "core/version.h"
+#include "ctl/ctl_args.h"
+#include "ctl/ctl_runner.h"
+#include "ctl/exit_codes.h"
+#include "ctl/qt_report_pdf.h"
+#include "files/qt_file_system.h"
+#include "link/qt_channels.h"
+#include "link/qt_clock.h"
+#include "loader/qt_loader_port.h"
+#include "protocol/dispatcher.h"
+
+using namespace klv;
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ctl::TCtlRequest request =
+        ctl::ParseCtlArgs(args, [](const char* name) -> std::optional<std::string> {
+            if (const char* v = std::getenv(name))
+                return std::string(v);
+            return std::nullopt;
+        });
+    if (request.Help) {
+        std::cout << ctl::CtlUsage();
+        return ctl::ecSuccess;
+    }
+    if (request.Version) {
+        std::cout << "klvctl " << VersionText() << "\n";
+        return ctl::ecSuccess;
+    }
+    if (!request.Errors.empty()) {
+        for (const auto& e : request.Errors)
+            std::cerr << "klvctl: " << e << "\n";
+        return ctl::ecRefused;
+    }
+
+    QtFileSystem fs;
+    if (request.Command == ctl::TCtlCommand::Report) {
+        // Fonts and the PDF printer need the GUI layer, not a display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return ctl::RunReportCommand(request, fs, std::cout, std::cerr);
+    }
+    QCoreApplication app(argc, argv);
+
+    QtClock clock;
+    TWaits waits(clock);
+    TConfigurator c;
+    c.Net = request.Link.Net;
+    TLineAssembler lines;
+    ComPortMap map = ScanComPortDevices();
+    map.AddUserEntries(request.Link.ComMap); // checked while parsing
+    QtSerialChannel serial(map, c.Flags, lines);
+    QtUdpChannel udp(c.Net);
+    QtTransport transport(serial, udp);
+    c.Transport = &transport;
+    Tnet net(c, waits, udp);
+    TLinkSelection links(c, waits, net, serial, lines);
+    serial.OnLine = [&c](std::string_view line) { DispatchReply(c, line); };
+    udp.OnDatagram = [&net](std::string_view d, const std::string& from) {
+        net.udpServerUDPRead(d, from);
+    };
+    QtLoaderSerialPort loaderPort(serial.Map());
+
+    ctl::TCtlParts parts{
+        c,      waits,      net, links,
+        serial, loaderPort, fs,  [&serial](int n) { return serial.Map().Device(n).value_or(""); }};
+    ctl::TCtlRunner runner(parts, std::cout, std::cerr);
+    runner.ProgressBar = ::isatty(STDERR_FILENO) != 0;
+    loaderPort.OnBytes = [&runner](std::string_view b) { runner.LoaderSerialBytes(b); };
+    clock.SetBeforePump([&runner] { runner.ShowProgress(); });
+
+    const int rc = runner.Run(request);
+    serial.Close();
+    udp.Deactivate();
+    return rc;
+}
