@@ -6,6 +6,9 @@
 
 namespace klv {
 
+// Appends the UTF-8 form of code point cp (up to four bytes).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Module and file text is one byte per character (Latin-1); the window shows
 // UTF-8. Both directions keep every character that Latin-1 can hold; a
 // character outside it becomes '?'.
