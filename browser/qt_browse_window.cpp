@@ -391,6 +391,7 @@ TBrowseWindow::~TBrowseWindow() {
 
 void TBrowseWindow::ShowStatus(const QString& text) {
     lbStatus->setText(text.left(kMaxStatusChars));
+    emit StatusShown(lbStatus->text());
 }
 
 void TBrowseWindow::SetFileProgress(int percent) {
@@ -474,8 +475,10 @@ void TBrowseWindow::UpdateRow(QTreeWidgetItem* row, DeviceRecord& record) {
 
 void TBrowseWindow::SortByColumn(int column) {
     QTreeWidgetItem* header = lvDevices->headerItem();
-    if (m_sortColumn >= 0 && m_sortColumn != column)
+    if (m_sortColumn >= 0 && m_sortColumn != column) {
         header->setIcon(m_sortColumn, QIcon());
+        header->setData(m_sortColumn, Qt::UserRole, QVariant());
+    }
     if (m_sortColumn == column)
         m_sortAscending = !m_sortAscending;
     m_sortColumn = column;

@@ -92,6 +92,10 @@ class TBrowseWindow : public QDialog {
     QAction* acSerialApplication;
     QAction* acSerialLegacy;
 
+  signals:
+    // Every text shown in status-bar part 0, as shown.
+    void StatusShown(const QString& text);
+
   public slots:
     void reject() override; // close box and Esc: end code 2
     void Refresh();
