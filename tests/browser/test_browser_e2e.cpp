@@ -11,6 +11,7 @@
 #include "browser/vex_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,6 +42,7 @@ vexos  mac=00-50-C2-00-00-04 ip=127.0.0.14 version=2.4 comment=Late from=2
 server mac=00-50-C2-00-01-01 ip=127.0.0.21 version=1.07 text1=RT417 text2=P1 password=secret
 server mac=00-50-C2-00-01-02 ip=127.0.0.22 version=1.08 text1=RT417 text2=P2 direct=0
 server mac=00-50-C2-00-01-03 ip=127.0.0.23 version=1.05 text1=RT417 text2=P3
+serial port=COM6
 )";
 
 struct TBox {
@@ -60,12 +62,14 @@ class Driver : public QObject {
     std::deque<Step> Steps;
     std::deque<std::optional<QString>> Prompts; // nullopt: Cancel
     QString File;
+    QString Port; // "(COM6)": the end of the port chooser's entry
     bool CancelProgressWhenLoading = false;
     std::vector<TBox> Boxes;
     QStringList Statuses;
     std::vector<int> Progress; // status-bar bar values while it is shown
     std::vector<QString> PromptCaptions;
     int ProgressWindows = 0;
+    QStringList ProgressLabels; // the first label of the progress window, each change
 
     void Then(std::function<bool(TBrowseWindow&)> ready, std::function<void(TBrowseWindow&)> act) {
         Steps.push_back({std::move(ready), std::move(act)});
@@ -104,11 +108,19 @@ class Driver : public QObject {
         } else if (auto* chooser = qobject_cast<QFileDialog*>(w)) {
             chooser->selectFile(File);
             QMetaObject::invokeMethod(chooser, "accept");
+        } else if (auto* ports = qobject_cast<TSerialPortChooser*>(w)) {
+            // The test's port, whatever ports this computer has besides.
+            const int i = ports->cbPort->findText(Port, Qt::MatchEndsWith);
+            if (i >= 0)
+                ports->cbPort->setCurrentIndex(i);
+            ports->btnOk->click();
         } else if (auto* progress = qobject_cast<TProgressWindow*>(w)) {
             if (progress->property("seen").isNull()) {
                 progress->setProperty("seen", true);
                 ++ProgressWindows;
             }
+            if (ProgressLabels.isEmpty() || ProgressLabels.back() != progress->lbFile->text())
+                ProgressLabels << progress->lbFile->text();
             if (CancelProgressWhenLoading && progress->pbFile->value() > 0)
                 progress->btnCancel->click();
         } else if (auto* browser = qobject_cast<TBrowseWindow*>(w)) {
@@ -504,6 +516,43 @@ TEST_F(Browser, CancellingTheNetworkProgressWindowStopsTheBatch) {
     EXPECT_EQ(driver.Statuses.filter("Uploading firmware into the Device at").size(), 1);
     EXPECT_FALSE(driver.Statuses.contains("Upload completed"));
     EXPECT_TRUE(driver.Boxes.empty());
+}
+
+TEST_F(Browser, LegacySerialUploadRelabelsItsWindowAndAsksForAPowerCycle) {
+    ::setenv("KLV_COM_MAP", "6=/dev/null", 1);
+    driver.Port = "(COM6)";
+    driver.Then(RefreshDone, [](TBrowseWindow& w) { w.acSerialLegacy->trigger(); });
+    driver.Then([](TBrowseWindow& w) { return RefreshDone(w); },
+                [](TBrowseWindow& w) { w.btnClose->click(); });
+    Run();
+    ::unsetenv("KLV_COM_MAP");
+    EXPECT_TRUE(
+        driver.Statuses.contains("Uploading firmware into the Device connected via 'COM6'..."));
+    EXPECT_EQ(driver.ProgressLabels, (QStringList{"Reboot Device with \"SETUP\" button pressed...",
+                                                  "Loading firmware, please wait..."}));
+    ASSERT_EQ(driver.Boxes.size(), 1u);
+    EXPECT_TRUE(driver.Boxes[0].Text.startsWith("Firmware upload completed successfully. Please, "
+                                                "reboot (power-cycle) the device."));
+}
+
+TEST_F(Browser, SerialUploadWhoseConnectFailsSaysSoAndReturnsToIdle) {
+    ::setenv("KLV_COM_MAP", "5=/dev/null", 1); // no device behind COM5
+    driver.Port = "(COM5)";
+    bool idle = false;
+    driver.Then(RefreshDone, [](TBrowseWindow& w) { w.acSerialApplication->trigger(); });
+    driver.Then([](TBrowseWindow& w) { return w.lbStatus->text().startsWith("Unable to connect"); },
+                [&](TBrowseWindow& w) {
+                    idle = w.BrowserState() == 0 && w.btnRefresh->isEnabled() &&
+                           !w.btnAbort->isEnabled();
+                    w.btnClose->click();
+                });
+    Run();
+    ::unsetenv("KLV_COM_MAP");
+    EXPECT_TRUE(
+        driver.Statuses.contains("Uploading firmware into the Device connected via 'COM5'..."))
+        << "the application upload shows the firmware text";
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(driver.ProgressWindows, 0);
 }
 
 } // namespace
