@@ -6,6 +6,7 @@
 
 #include "browser/activation.h"
 #include "browser/com_util.h"
+#include "browser/device_record.h"
 #include "browser/remembered_paths.h"
 #include "browser/type_library.h"
 #include "browser/vex_dialog.h"
@@ -244,4 +245,39 @@ TEST_F(TempDir, ActivationNamesWhatIsMissing) {
     EXPECT_EQ(CoCreateInstance(GuidOf("{00000000-1111-2222-3333-444444444444}"), nullptr,
                                IID_IUnknown, &p),
               REGDB_E_CLASSNOTREG);
+}
+
+TEST(DeviceTexts, EmptyPasswordLeavesTheSeparatorsInPlace) {
+    EXPECT_EQ(ChangeIpCommand("00-50-C2-00-01-01", "", "10.0.0.5"), "A00-50-C2-00-01-01//10.0.0.5");
+    EXPECT_EQ(ChangeIpCommand("00-50-C2-00-01-01", "pw", "10.0.0.5"),
+              "A00-50-C2-00-01-01/pw/10.0.0.5");
+    EXPECT_EQ(LoginTarget("", "127.0.0.21"), "@127.0.0.21");
+}
+
+TEST(DeviceTexts, SelectionSummaryByKind) {
+    const struct {
+        int vexos, servers;
+        const char* text;
+    } cases[] = {
+        {0, 0, "No devices selected"},
+        {1, 0, "This is a programmable VexOS Device."},
+        {0, 1, "This is a \"fixed firmware\" Device Server. This Device is not programmable."},
+        {0, 2, "2 \"fixed firmware\" Device Servers selected"},
+        {4, 0, "4 VexOS Devices selected"},
+        {2, 1, "3 devices selected (2 VexOS Devices, 1 \"fixed firmware\" Device Servers)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectionSummary(c.vexos, c.servers), c.text) << c.vexos << "," << c.servers;
+}
+
+TEST(DeviceTexts, KindOrderPutsVexOSFirstThenByStateOrReach) {
+    DeviceRecord v2, v5, sDirect, sBcast;
+    v2.AppState = 2;
+    v5.AppState = 5;
+    sDirect.DeviceKind = sBcast.DeviceKind = FixedFirmwareServer;
+    sDirect.DirectReach = -1; // VARIANT_TRUE: smaller than 0 as a signed number
+    EXPECT_LT(CompareByKind(v5, sBcast), 0);
+    EXPECT_LT(CompareByKind(v2, v5), 0);
+    EXPECT_LT(CompareByKind(sDirect, sBcast), 0);
+    EXPECT_EQ(CompareByKind(v2, v2), 0);
 }
