@@ -284,6 +284,7 @@ TEST_F(Browser, HeaderClicksSortAndMoveTheArrow) {
 
 TEST_F(Browser, PreselectsTheInputMacIgnoringCaseOnlyOnce) {
     VARIANT in;
+    VariantInit(&in); // SetText frees what the VARIANT held
     TVariant::SetText(in, "00-50-c2-00-00-02");
     dlg->put_Input(in);
     VariantClear(&in);
