@@ -1,4 +1,4 @@
-// QtFileSystem: the file port (protocol/file_port.h) on QFile, QSaveFile and
+// QtFileSystem: the file port (ports/file_system.h) on QFile, QSaveFile and
 // QDir. WriteAtomic writes a temporary file beside the target and renames it
 // over the target only when everything was written, so a failed save leaves
 // the old file as it was.

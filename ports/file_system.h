@@ -2,7 +2,7 @@
 //
 // The stores (sysfile.cfg, settings.ini, emsg.bin, iplist.txt) are written
 // against this interface so that their rules run in tests on an in-memory
-// double and in the program on the Qt adapter (shell/qt_file_system.h).
+// double and in the program on the Qt adapter (files/qt_file_system.h).
 // Paths are UTF-8 text with '/' as the separator.
 #pragma once
 
