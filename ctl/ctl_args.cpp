@@ -250,7 +250,10 @@ TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& 
         r.File = positional[next];
 
     bool timeGiven = false, outputsGiven = false;
-    for (const auto& [spec, value] : options) {
+    for (const auto& option : options) {
+        // Named, not bound: the lambda below captures the value.
+        const auto& spec = option.first;
+        const auto& value = option.second;
         const std::string opt = spec->Name;
         if (!spec->Commands.empty() && std::find(spec->Commands.begin(), spec->Commands.end(),
                                                  r.Command) == spec->Commands.end()) {
