@@ -50,9 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             secret = args[i].substr(11);
         if (secret.size() < 4)
             continue; // short values occur in any message by chance
-        for (const auto& e : r.Errors)
-            FUZZ_CHECK(e.find(secret) == std::string::npos ||
-                       e.find("--password") == std::string::npos);
+        // A message may name the option itself; the value must not show
+        // anywhere else (a value such as "--password" is in the option's name).
+        for (std::string e : r.Errors) {
+            for (auto at = e.find("--password"); at != std::string::npos;
+                 at = e.find("--password", at))
+                e.erase(at, 10);
+            FUZZ_CHECK(e.find(secret) == std::string::npos);
+        }
     }
     return 0;
 }
