@@ -138,7 +138,43 @@ std::optional<std::string> ParseVariantKey(const std::string& text) {
     return key;
 }
 
+namespace {
+TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env);
+} // namespace
+
+// A password given on the command line is refused; whatever path a message
+// takes (another option may have taken it as its value), the password's
+// text never appears in it.
 TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& env) {
+    TCtlRequest r = ParseArgs(args, env);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string secret;
+        if (args[i] == "--password" && i + 1 < args.size())
+            secret = args[i + 1];
+        else if (args[i].rfind("--password=", 0) == 0)
+            secret = args[i].substr(11);
+        if (secret.empty())
+            continue;
+        for (std::string& e : r.Errors) {
+            std::string out;
+            std::size_t from = 0;
+            for (auto at = e.find(secret); at != std::string::npos; at = e.find(secret, from)) {
+                out.append(e, from, at - from);
+                out += "***";
+                from = at + secret.size();
+            }
+            out.append(e, from, std::string::npos);
+            // The stars and the text around them may spell it again.
+            if (out.find(secret) != std::string::npos)
+                out = "an argument was refused (it held the password)";
+            e = std::move(out);
+        }
+    }
+    return r;
+}
+
+namespace {
+TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env) {
     TCtlRequest r;
     auto& errors = r.Errors;
     ReadLinkEnvironment(env, r.Link, errors);
@@ -349,6 +385,7 @@ TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& 
         errors.push_back("report: --pdf OUT.pdf is needed");
     return r;
 }
+} // namespace
 
 std::string CtlUsage() {
     return "usage: klvctl [link options] COMMAND ...\n"

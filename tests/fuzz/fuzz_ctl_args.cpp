@@ -48,16 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             secret = args[i + 1];
         else if (args[i].rfind("--password=", 0) == 0)
             secret = args[i].substr(11);
-        if (secret.size() < 4)
-            continue; // short values occur in any message by chance
-        // A message may name the option itself; the value must not show
-        // anywhere else (a value such as "--password" is in the option's name).
-        for (std::string e : r.Errors) {
-            for (auto at = e.find("--password"); at != std::string::npos;
-                 at = e.find("--password", at))
-                e.erase(at, 10);
+        // Short values occur in any message by chance; a value of stars only
+        // may meet the stars that stand for it.
+        if (secret.size() < 4 || secret.find_first_not_of('*') == std::string::npos)
+            continue;
+        for (const auto& e : r.Errors)
             FUZZ_CHECK(e.find(secret) == std::string::npos);
-        }
     }
     return 0;
 }
