@@ -160,9 +160,11 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
 TEST(CtlArgs, APasswordOnTheCommandLineIsRefusedWithoutEchoingIt) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"net", "mac:02-00-00-01-02-03", "--password", "s3cret!", "--ip", "10.0.0.7"},
-             {"net", "mac:02-00-00-01-02-03", "--password=s3cret!", "--ip", "10.0.0.7"}}) {
+             {"net", "mac:02-00-00-01-02-03", "--password=s3cret!", "--ip", "10.0.0.7"},
+             // taken as another option's value, and quoted as a bad one
+             {"net", "mac:02-00-00-01-02-03", "--ip-port", "--password=s3cret!"}}) {
         const auto r = Parse(args);
-        ASSERT_TRUE(AnyErrorContains(r, "--password-file")) << args[2];
+        ASSERT_FALSE(r.Errors.empty());
         for (const auto& e : r.Errors)
             EXPECT_EQ(e.find("s3cret"), std::string::npos) << e;
     }
