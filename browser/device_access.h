@@ -11,6 +11,10 @@
 #include "browser/com_abi.h"
 
 // The type library of the components' events.
+// The target a connection object takes for "every device on the segment": the
+// components send the command as a broadcast (Change IP, Change MAC).
+inline constexpr const char* kBroadcastTarget = "255.255.255.255";
+
 inline constexpr GUID LIBID_DeviceAccess = GuidOf("{EDD4E586-0DBA-4A9D-A87B-0B699395964F}");
 
 inline constexpr IID IID_IUdpRefresh = GuidOf("{34BA7B52-4C96-49AE-9627-3ECD539B335B}");

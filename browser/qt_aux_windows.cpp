@@ -183,13 +183,13 @@ void TProgressWindow::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, [this] { m_onOpen(); });
 }
 
-bool ChooseFile(QWidget* owner, const TFileChooserSpec& spec, std::string& path) {
-    QFileDialog dialog(owner, QString::fromLatin1(spec.Title));
+bool ChooseFile(QWidget* owner, const TFileChooserSetup& setup, std::string& path) {
+    QFileDialog dialog(owner, QString::fromLatin1(setup.Title));
     dialog.setObjectName(QStringLiteral("FileChooser"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QString::fromLatin1(spec.Filters));
-    dialog.setDefaultSuffix(QString::fromLatin1(spec.DefaultSuffix));
+    dialog.setNameFilter(QString::fromLatin1(setup.Filters));
+    dialog.setDefaultSuffix(QString::fromLatin1(setup.DefaultSuffix));
     // Qt's own dialog also where a desktop offers another: it is the one that
     // honours the filters, the suffix and the start file the same everywhere.
     dialog.setOption(QFileDialog::DontUseNativeDialog);

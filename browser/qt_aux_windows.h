@@ -96,18 +96,18 @@ class TProgressWindow : public QDialog {
 };
 
 // What a file chooser shows; paths are UTF-8.
-struct TFileChooserSpec {
+struct TFileChooserSetup {
     const char* Title;
     const char* Filters; // Qt filter list, first one preselected
     const char* DefaultSuffix;
 };
-inline constexpr TFileChooserSpec kFirmwareChooser = {
+inline constexpr TFileChooserSetup kFirmwareChooser = {
     "Browse for Vexo Firmware", "Firmware binary files (*.bin);;All Files (*.*)", "bin"};
-inline constexpr TFileChooserSpec kApplicationChooser = {
+inline constexpr TFileChooserSetup kApplicationChooser = {
     "Browse for Orlan Application", "Vexo PCode files (*.vpc);;All Files (*.*)", "vpc"};
 
 // Lets the user pick an existing file, starting at `path`; on confirmation the
 // chosen full path replaces `path` and the answer is true.
-bool ChooseFile(QWidget* owner, const TFileChooserSpec& spec, std::string& path);
+bool ChooseFile(QWidget* owner, const TFileChooserSetup& setup, std::string& path);
 
 } // namespace rt417

@@ -875,7 +875,7 @@ void TBrowseWindow::ChangeIpClicked() {
     m_operationCode = opChangeIp;
     ShowStatus(QStringLiteral("Changing the IP address of the Device from '%1' to '%2'...")
                    .arg(Q(oldIp), Q(typed)));
-    ConnectTo("255.255.255.255");
+    ConnectTo(kBroadcastTarget);
     UpdateButtons();
 }
 

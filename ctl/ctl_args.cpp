@@ -11,14 +11,14 @@ namespace {
 
 using C = TCtlCommand;
 
-struct TOptionSpec {
+struct TOptionDef {
     const char* Name;
     bool TakesValue;
     std::vector<TCtlCommand> Commands; // empty: every command
 };
 
-const std::vector<TOptionSpec>& OptionSpecs() {
-    static const std::vector<TOptionSpec> specs = {
+const std::vector<TOptionDef>& OptionDefs() {
+    static const std::vector<TOptionDef> specs = {
         {"--json",
          false,
          {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net}},
@@ -180,7 +180,7 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
     ReadLinkEnvironment(env, r.Link, errors);
 
     std::vector<std::string> positional;
-    std::vector<std::pair<const TOptionSpec*, std::string>> options;
+    std::vector<std::pair<const TOptionDef*, std::string>> options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (TakeLinkOption(args, i, r.Link, errors))
@@ -203,22 +203,22 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
-            const TOptionSpec* spec = nullptr;
-            for (const auto& s : OptionSpecs())
+            const TOptionDef* def = nullptr;
+            for (const auto& s : OptionDefs())
                 if (s.TakesValue ? OptionMatches(arg, s.Name) : arg == s.Name)
-                    spec = &s;
-            if (!spec) {
+                    def = &s;
+            if (!def) {
                 errors.push_back("unknown option: " + arg);
                 continue;
             }
             std::string value;
-            if (spec->TakesValue) {
-                auto v = TakeOptionValue(args, i, spec->Name, errors);
+            if (def->TakesValue) {
+                auto v = TakeOptionValue(args, i, def->Name, errors);
                 if (!v)
                     continue;
                 value = *v;
             }
-            options.emplace_back(spec, value);
+            options.emplace_back(def, value);
             continue;
         }
         positional.push_back(arg);
@@ -288,11 +288,11 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
     bool timeGiven = false, outputsGiven = false;
     for (const auto& option : options) {
         // Named, not bound: the lambda below captures the value.
-        const auto& spec = option.first;
+        const auto& def = option.first;
         const auto& value = option.second;
-        const std::string opt = spec->Name;
-        if (!spec->Commands.empty() && std::find(spec->Commands.begin(), spec->Commands.end(),
-                                                 r.Command) == spec->Commands.end()) {
+        const std::string opt = def->Name;
+        if (!def->Commands.empty() && std::find(def->Commands.begin(), def->Commands.end(),
+                                                r.Command) == def->Commands.end()) {
             errors.push_back(opt + " is not an option of " + name);
             continue;
         }

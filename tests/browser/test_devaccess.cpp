@@ -81,7 +81,7 @@ TEST(Fleet, ScriptedConnectsAndReplies) {
         {"secret@127.0.0.21", kConnectOk},
         {"@00-50-C2-00-01-02", kConnectRefused},
         {"127.0.0.99", kConnectNoDevice},
-        {"255.255.255.255", kConnectOk},
+        {kBroadcastTarget, kConnectOk},
     };
     for (const auto& [target, code] : connects)
         EXPECT_EQ(fleet.ConnectTo(target, false).Code, code) << target;

@@ -192,7 +192,7 @@ std::shared_ptr<TDevice> TFleet::ByTarget(std::string_view target, bool serial) 
 
 TOutcome TFleet::ConnectTo(std::string_view target, bool serial) const {
     const auto [password, address] = SplitTarget(target);
-    if (!serial && address == "255.255.255.255")
+    if (!serial && address == kBroadcastTarget)
         return {0, "Connected (broadcast)"};
     const auto d = ByTarget(target, serial);
     if (!d)
