@@ -38,6 +38,21 @@ int StepMs() {
     return step;
 }
 
+// QueryInterface of an object with one interface (and IUnknown, and
+// IDispatch where the interface is a dispatch one).
+template <class I, class T>
+HRESULT AnswerAs(T* self, REFIID riid, void** ppv, const IID& iid, bool dispatch) {
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == iid || (dispatch && riid == IID_IDispatch)) {
+        *ppv = static_cast<I*>(self);
+        self->AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
 // One event interface of a component: the sinks advised to it.
 class TConnectionPoint final : public IConnectionPoint {
   public:
@@ -53,15 +68,7 @@ class TConnectionPoint final : public IConnectionPoint {
     const IID& Iid() const { return m_iid; }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
-            *ppv = static_cast<IConnectionPoint*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return AnswerAs<IConnectionPoint>(this, riid, ppv, IID_IConnectionPoint, false);
     }
     // Lives as long as its component.
     ULONG AddRef() override { return m_owner.AddRef(); }
@@ -253,15 +260,7 @@ class TVexOSInfo final : public IVexOSDeviceInfo {
     explicit TVexOSInfo(std::shared_ptr<TDevice> d) : m_device(std::move(d)) { ++g_locks; }
     ~TVexOSInfo() { --g_locks; }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IVexOSDeviceInfo) {
-            *ppv = static_cast<IVexOSDeviceInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return AnswerAs<IVexOSDeviceInfo>(this, riid, ppv, IID_IVexOSDeviceInfo, true);
     }
     DEVACCESS_UNKNOWN_AND_DISPATCH
     HRESULT get_Mac(BSTR* s) override { return OutText(m_device->Mac, s); }
@@ -287,15 +286,7 @@ class TServerInfo final : public IServerDeviceInfo {
     explicit TServerInfo(std::shared_ptr<TDevice> d) : m_device(std::move(d)) { ++g_locks; }
     ~TServerInfo() { --g_locks; }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IServerDeviceInfo) {
-            *ppv = static_cast<IServerDeviceInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return AnswerAs<IServerDeviceInfo>(this, riid, ppv, IID_IServerDeviceInfo, true);
     }
     DEVACCESS_UNKNOWN_AND_DISPATCH
     HRESULT get_Mac(BSTR* s) override { return OutText(m_device->Mac, s); }
