@@ -208,11 +208,3 @@ TEST(FileChooser, StartsAtTheRememberedFileAndReturnsTheChosenOne) {
     EXPECT_FALSE(ChooseFile(nullptr, kApplicationChooser, path));
     EXPECT_EQ(path, chosen.string()) << "cancel changes nothing";
 }
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

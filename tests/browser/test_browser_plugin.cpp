@@ -354,11 +354,3 @@ TEST_F(Plugin, RegistrationWritesTheLibrarysOwnPath) {
     EXPECT_FALSE(
         store.KeyExists("HKEY_CLASSES_ROOT\\TypeLib\\{1AA4122A-0EB2-4F64-AAF3-F8D7816CAD31}"));
 }
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include "pool_threads.h"
 #include "shell/error_report.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     klv::KlvApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    klv::test::EndQtPoolThreads();
+    return rc;
 }
