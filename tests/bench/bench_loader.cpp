@@ -5,9 +5,17 @@
 // (restart, search, line and acknowledgement byte, both queues purged around
 // each serial line) with plain system calls; and the download with klvsim
 // pacing its serial line at 9600 baud both ways, against the wire limit of the
-// file.
+// file, the bare loop beside it.
 //
-//   bench_loader KLVSIM_PATH [pty] [udp] [paced]   (all three without a choice)
+// Every measured run starts after the same idle second and the order of the
+// two alternates: how long a process sleeps before a burst of ping-pong
+// changes how fast the machine wakes it (a virtual machine's idle states), and
+// without this the run that follows the loader's five-second pause after
+// "All OK !" would always be the quicker one. With one-cpu both processes
+// share one processor, which leaves out the cost of waking another one.
+//
+//   bench_loader KLVSIM_PATH [pty] [udp] [paced] [one-cpu]
+//   (pty, udp and paced all run when none is chosen)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -25,6 +33,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -272,10 +281,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString klvsim = QString::fromLocal8Bit(argv[1]);
-    const std::vector<std::string> chosen(argv + 2, argv + argc);
+    std::vector<std::string> chosen(argv + 2, argv + argc);
+    const auto oneCpu = std::find(chosen.begin(), chosen.end(), "one-cpu");
+    if (oneCpu != chosen.end()) {
+        chosen.erase(oneCpu);
+        // klvsim, started later, inherits the placement.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(sched_getcpu(), &set);
+        if (::sched_setaffinity(0, sizeof set, &set) != 0)
+            std::printf("one-cpu: the placement failed; both run as the system places them\n");
+        else
+            std::printf("one-cpu: the benchmark and klvsim share one processor\n");
+    }
     auto wanted = [&](const char* part) {
         return chosen.empty() || std::find(chosen.begin(), chosen.end(), part) != chosen.end();
     };
+    auto idle = [] { QThread::msleep(1000); };
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     QtFileSystem fs;
@@ -295,9 +317,14 @@ int main(int argc, char** argv) {
             if (!wanted(serialLink ? "pty" : "udp"))
                 continue;
             std::vector<double> loader, bare;
-            for (int r = 0; r < 3; ++r) {
-                loader.push_back(LoaderRun(sim, serialLink, hex64Path, folder));
-                bare.push_back(BareRun(sim, serialLink, lines64));
+            for (int r = 0; r < 4; ++r) {
+                for (bool loaderNow : {r % 2 == 0, r % 2 != 0}) {
+                    idle();
+                    if (loaderNow)
+                        loader.push_back(LoaderRun(sim, serialLink, hex64Path, folder));
+                    else
+                        bare.push_back(BareRun(sim, serialLink, lines64));
+                }
             }
             const double l = Median(loader), b = Median(bare);
             std::printf("unpaced %s, 64 KiB (%zu lines): loader %.0f ms, bare loop %.0f ms, "
@@ -312,14 +339,24 @@ int main(int argc, char** argv) {
             std::printf("klvsim did not start\n");
             return 1;
         }
-        const double ms = LoaderRun(sim, true, hex64Path, folder);
+        // 16 KiB: a paced run takes about a minute.
+        const std::string hex16 = klv::test::MakeHexFile(16 * 1024);
+        const std::string hex16Path = folder + "/16k.hex";
+        fs.WriteAtomic(hex16Path, hex16);
+        const std::vector<std::string> lines16 = SplitFirmwareLines(hex16);
         std::size_t lineBytes = 0;
-        for (const auto& line : lines64)
+        for (const auto& line : lines16)
             lineBytes += line.size() + 1;
-        const double wireAll = static_cast<double>(lineBytes + lines64.size()) * kByteMsAt9600;
-        std::printf("paced 9600 baud (klvsim paces the line both ways), 64 KiB: %.0f ms; wire "
-                    "limit of lines and acknowledgements %.0f ms, ratio %.3f (goal >= 0.98)\n",
-                    ms, wireAll, ms > 0 ? wireAll / ms : 0.0);
+        const double wireAll = static_cast<double>(lineBytes + lines16.size()) * kByteMsAt9600;
+        idle();
+        const double ms = LoaderRun(sim, true, hex16Path, folder);
+        idle();
+        const double bareMs = BareRun(sim, true, lines16);
+        std::printf("paced 9600 baud (klvsim paces the line both ways), 16 KiB (%zu lines): "
+                    "wire limit of lines and acknowledgements %.0f ms; loader %.0f ms, ratio "
+                    "%.3f (goal >= 0.98); bare loop %.0f ms, ratio %.3f\n",
+                    lines16.size(), wireAll, ms, ms > 0 ? wireAll / ms : 0.0, bareMs,
+                    bareMs > 0 ? wireAll / bareMs : 0.0);
     }
     return 0;
 }
