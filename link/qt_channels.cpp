@@ -1,7 +1,7 @@
 #include "link/qt_channels.h"
 
 #include <QDir>
-#include <QNetworkDatagram>
+#include <QScopedValueRollback>
 #include <QSerialPortInfo>
 
 #include <fcntl.h>
@@ -259,25 +259,34 @@ bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, st
 
 void QtUdpChannel::onReadyRead() {
     // Every waiting datagram is taken here: a handler may pump the event
-    // loop, and the socket does not notify again while this runs. Reading
-    // with a fixed buffer skips asking each datagram's size first; a firmware
-    // download (one small answer a line) feels every system call.
-    constexpr qint64 kMaxDatagram = 65535;
+    // loop, and the socket does not notify again while this runs. Each is
+    // read into one buffer kept for the purpose: a firmware download (one
+    // small answer a line) feels every allocation and system call. A call
+    // from inside a handler leaves the rest to this loop, so the buffer a
+    // handler looks at is never overwritten under it.
+    if (m_reading)
+        return;
+    const QScopedValueRollback reading(m_reading, true);
+    constexpr std::size_t kMaxDatagram = 65535;
+    if (m_rxBuffer.empty())
+        m_rxBuffer.resize(kMaxDatagram);
     while (m_socket.hasPendingDatagrams()) {
-        const QNetworkDatagram d = m_socket.receiveDatagram(kMaxDatagram);
-        const QByteArray data = d.data();
-        qCDebug(klvUdp) << "recv from" << d.senderAddress().toString() << data.toHex(' ');
-        const QHostAddress sender = d.senderAddress();
+        QHostAddress sender;
+        const qint64 n = m_socket.readDatagram(m_rxBuffer.data(),
+                                               static_cast<qint64>(m_rxBuffer.size()), &sender);
+        if (n < 0)
+            return;
+        const std::string_view data(m_rxBuffer.data(), static_cast<std::size_t>(n));
+        qCDebug(klvUdp) << "recv from" << sender.toString()
+                        << QByteArray::fromRawData(data.data(), qsizetype(n)).toHex(' ');
         bool isV4 = false;
         const quint32 v4 = sender.toIPv4Address(&isV4);
         if (isV4 && (v4 != m_lastFromV4 || m_lastFromText.empty())) {
             m_lastFromV4 = v4;
             m_lastFromText = QHostAddress(v4).toString().toStdString();
         }
-        const std::string from = isV4 ? m_lastFromText : sender.toString().toStdString();
         if (OnDatagram)
-            OnDatagram(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
-                       from);
+            OnDatagram(data, isV4 ? m_lastFromText : sender.toString().toStdString());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/link_state.h"
 #include "core/model.h"
@@ -96,6 +97,9 @@ class QtUdpChannel : public QObject, public IUdpSocket {
     QHostAddress m_lastTo;
     quint32 m_lastFromV4 = 0;
     std::string m_lastFromText;
+    // Where datagrams are read to, and whether a read loop is running.
+    std::vector<char> m_rxBuffer;
+    bool m_reading = false;
 };
 
 // The core's transport port over the two channels.
