@@ -309,6 +309,7 @@ TBrowseWindow::TBrowseWindow(TBrowseDlgState& state, QWidget* owner)
     lbStatus = new QLabel(sbStatus);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setFixedWidth(kStatusPart0Width);
+    lbStatus->setIndent(lbStatus->fontMetrics().averageCharWidth() / 2 + 2);
     sbStatus->addWidget(lbStatus);
     pbProgress = new QProgressBar(sbStatus);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
@@ -390,8 +391,14 @@ TBrowseWindow::~TBrowseWindow() {
 // Status bar and buttons
 
 void TBrowseWindow::ShowStatus(const QString& text) {
-    lbStatus->setText(text.left(kMaxStatusChars));
-    emit StatusShown(lbStatus->text());
+    // A status part shows one line: the line breaks some texts end with
+    // would push the text out of the bar.
+    const QString shown = text.left(kMaxStatusChars);
+    lbStatus->setText(QString(shown)
+                          .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                          .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                          .trimmed());
+    emit StatusShown(shown);
 }
 
 void TBrowseWindow::SetFileProgress(int percent) {

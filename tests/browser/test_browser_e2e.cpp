@@ -146,7 +146,7 @@ class Driver : public QObject {
 };
 
 bool RefreshDone(TBrowseWindow& w) {
-    return w.BrowserState() == 0 && w.lbStatus->text() == QStringLiteral("Refresh complete.\n");
+    return w.BrowserState() == 0 && w.lbStatus->text() == QStringLiteral("Refresh complete.");
 }
 bool Idle(TBrowseWindow& w) {
     return w.BrowserState() == 0;
