@@ -173,10 +173,15 @@ QtUdpChannel::QtUdpChannel(const TNetConfig& net, QObject* parent) : QObject(par
                                                              : TSocketStatus::Other;
                 OnStatus(QVariant::fromValue(s).toString().toStdString(), status);
             });
-    connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (OnError)
-            OnError(m_socket.errorString().toStdString());
-    });
+    connect(&m_socket, &QAbstractSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) {
+                // "No datagram available": a read that found the socket
+                // empty, nothing gone wrong.
+                if (e == QAbstractSocket::TemporaryError)
+                    return;
+                if (OnError)
+                    OnError(m_socket.errorString().toStdString());
+            });
 }
 
 QtUdpChannel::~QtUdpChannel() {
@@ -258,19 +263,20 @@ bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, st
 }
 
 void QtUdpChannel::onReadyRead() {
-    // Every waiting datagram is taken here: a handler may pump the event
-    // loop, and the socket does not notify again while this runs. Each is
-    // read into one buffer kept for the purpose: a firmware download (one
-    // small answer a line) feels every allocation and system call. A call
-    // from inside a handler leaves the rest to this loop, so the buffer a
-    // handler looks at is never overwritten under it.
+    // readyRead means a datagram waits: it is read without asking first, into
+    // one buffer kept for the purpose; a firmware download (one small answer
+    // a line) feels every allocation and system call. Every datagram waiting
+    // after it is taken here too: a handler may pump the event loop, and the
+    // socket does not notify again while this runs. A call from inside a
+    // handler leaves the rest to this loop, so the buffer a handler looks at
+    // is never overwritten under it.
     if (m_reading)
         return;
     const QScopedValueRollback reading(m_reading, true);
     constexpr std::size_t kMaxDatagram = 65535;
     if (m_rxBuffer.empty())
         m_rxBuffer.resize(kMaxDatagram);
-    while (m_socket.hasPendingDatagrams()) {
+    do {
         QHostAddress sender;
         const qint64 n = m_socket.readDatagram(m_rxBuffer.data(),
                                                static_cast<qint64>(m_rxBuffer.size()), &sender);
@@ -287,7 +293,7 @@ void QtUdpChannel::onReadyRead() {
         }
         if (OnDatagram)
             OnDatagram(data, isV4 ? m_lastFromText : sender.toString().toStdString());
-    }
+    } while (m_socket.state() == QAbstractSocket::BoundState && m_socket.hasPendingDatagrams());
 }
 
 } // namespace klv
