@@ -1,5 +1,6 @@
 #include "browser/browse_dlg.h"
 
+#include "browser/com_util.h"
 #include "browser/type_library.h"
 #include "browser/vex_dialog.h"
 
@@ -231,14 +232,7 @@ class TBrowseDlgFactory final : public IClassFactory {
     explicit TBrowseDlgFactory(TWindowRunner runner) : m_run(std::move(runner)) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return AnswerAs<IClassFactory>(this, riid, ppv, IID_IClassFactory, false);
     }
     // Kept for the library's life: references do not end it.
     ULONG AddRef() override { return 2; }

@@ -1,5 +1,6 @@
 // Helpers around the component ABI for our own code: UTF-8 <-> system string,
-// an owning interface pointer and GUID text. Header-only, so that the plug-in,
+// an owning interface pointer, GUID text and the QueryInterface of an object
+// with one interface. Header-only, so that the plug-in,
 // the host and the device-access components share them without a library.
 #pragma once
 
@@ -186,3 +187,18 @@ struct TVariant : VARIANT {
         v.lVal = n;
     }
 };
+
+// QueryInterface of an object with one interface (and IUnknown, and
+// IDispatch where the interface is a dispatch one).
+template <class I, class T>
+HRESULT AnswerAs(T* self, REFIID riid, void** ppv, const IID& iid, bool dispatch) {
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == iid || (dispatch && riid == IID_IDispatch)) {
+        *ppv = static_cast<I*>(self);
+        self->AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}

@@ -1,7 +1,6 @@
 #include "link/qt_channels.h"
 
 #include <QDir>
-#include <QScopedValueRollback>
 #include <QSerialPortInfo>
 
 #include <fcntl.h>
@@ -267,15 +266,8 @@ void QtUdpChannel::onReadyRead() {
     // one buffer kept for the purpose; a firmware download (one small answer
     // a line) feels every allocation and system call. Every datagram waiting
     // after it is taken here too: a handler may pump the event loop, and the
-    // socket does not notify again while this runs. A call from inside a
-    // handler leaves the rest to this loop, so the buffer a handler looks at
-    // is never overwritten under it.
-    if (m_reading)
-        return;
-    const QScopedValueRollback reading(m_reading, true);
-    constexpr std::size_t kMaxDatagram = 65535;
-    if (m_rxBuffer.empty())
-        m_rxBuffer.resize(kMaxDatagram);
+    // socket does not emit readyRead again while this slot runs (so neither
+    // is the buffer a handler looks at overwritten under it).
     do {
         QHostAddress sender;
         const qint64 n = m_socket.readDatagram(m_rxBuffer.data(),

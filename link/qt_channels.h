@@ -97,9 +97,8 @@ class QtUdpChannel : public QObject, public IUdpSocket {
     QHostAddress m_lastTo;
     quint32 m_lastFromV4 = 0;
     std::string m_lastFromText;
-    // Where datagrams are read to, and whether a read loop is running.
-    std::vector<char> m_rxBuffer;
-    bool m_reading = false;
+    // Where datagrams are read to: the largest a UDP datagram can be.
+    std::vector<char> m_rxBuffer = std::vector<char>(65535);
 };
 
 // The core's transport port over the two channels.

@@ -38,21 +38,6 @@ int StepMs() {
     return step;
 }
 
-// QueryInterface of an object with one interface (and IUnknown, and
-// IDispatch where the interface is a dispatch one).
-template <class I, class T>
-HRESULT AnswerAs(T* self, REFIID riid, void** ppv, const IID& iid, bool dispatch) {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == iid || (dispatch && riid == IID_IDispatch)) {
-        *ppv = static_cast<I*>(self);
-        self->AddRef();
-        return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-}
-
 // One event interface of a component: the sinks advised to it.
 class TConnectionPoint final : public IConnectionPoint {
   public:
@@ -552,14 +537,7 @@ class TFactory final : public IClassFactory {
   public:
     explicit TFactory(const TClassInfo& info) : m_info(info) {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
+        return AnswerAs<IClassFactory>(this, riid, ppv, IID_IClassFactory, false);
     }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
