@@ -33,8 +33,7 @@ class TextFitTest : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
         // The service tab exists only in service mode.
-        const TShellOptions options =
-            test::LoopbackOptions(m_dir.path().toStdString(), {"-debug"});
+        const TShellOptions options = test::LoopbackOptions(m_dir.path().toStdString(), {"-debug"});
         TShellPorts ports;
         ports.ShowMessage = [this](const QString& text, bool) { m_messages << text; };
         ports.ScanLinks = [](TMain&) {};
@@ -127,9 +126,8 @@ class TextFitTest : public ::testing::TestWithParam<const char*> {
         m_fit.Check(dialog);
         const QRect owner = Main().frameGeometry();
         EXPECT_TRUE(owner.contains(dialog->frameGeometry().center()))
-            << dialog->objectName().toStdString() << " at "
-            << dialog->frameGeometry().center().x() << "," << dialog->frameGeometry().center().y()
-            << " is not over the main window";
+            << dialog->objectName().toStdString() << " at " << dialog->frameGeometry().center().x()
+            << "," << dialog->frameGeometry().center().y() << " is not over the main window";
         QtLanguage language;
         language.SelectLanguage(GetParam());
         QStringList texts{dialog->windowTitle()};

@@ -16,8 +16,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
@@ -88,8 +88,7 @@ class TextFit {
     void Report(const QWidget* w, const QString& text, const QString& what) {
         QString shown = text;
         shown.replace(QLatin1Char('\n'), QLatin1Char('|'));
-        const QString line =
-            QStringLiteral("%1 \"%2\": %3").arg(WidgetPath(w), shown, what);
+        const QString line = QStringLiteral("%1 \"%2\": %3").arg(WidgetPath(w), shown, what);
         if (!m_findings.contains(line))
             m_findings << line;
     }
@@ -114,9 +113,8 @@ class TextFit {
     void CheckOne(QWidget* w) {
         // A framed widget (a picture's panel, a list, a text field) shows its
         // whole frame.
-        if (auto* f = qobject_cast<QFrame*>(w);
-            f && f->frameShape() != QFrame::NoFrame && f->frameWidth() > 0 &&
-            VisibleRect(f) != f->rect())
+        if (auto* f = qobject_cast<QFrame*>(w); f && f->frameShape() != QFrame::NoFrame &&
+                                                f->frameWidth() > 0 && VisibleRect(f) != f->rect())
             Report(f, QString(), QStringLiteral("frame cut by an enclosing widget"));
         if (auto* l = qobject_cast<QLabel*>(w))
             CheckLabel(l);
@@ -170,7 +168,8 @@ class TextFit {
         QSize size = TextSize(b, text);
         if (!b->icon().isNull())
             size.rwidth() += b->iconSize().width() + 4;
-        const QRect room = b->rect().adjusted(frame + margin / 2, frame, -frame - margin / 2, -frame);
+        const QRect room =
+            b->rect().adjusted(frame + margin / 2, frame, -frame - margin / 2, -frame);
         Expect(b, text, PlaceText(room, size.width(), Qt::AlignHCenter), room);
         if (size.height() > b->height())
             Report(b, text,
@@ -199,8 +198,7 @@ class TextFit {
         const QRect room = b->style()->subElementRect(
             check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, b);
         // The label sits at the contents' left with a margin of a pixel.
-        const QRect textRect(room.left() + 1, room.top(), TextSize(b, text).width(),
-                             room.height());
+        const QRect textRect(room.left() + 1, room.top(), TextSize(b, text).width(), room.height());
         Expect(b, text, textRect, room.intersected(b->rect()));
     }
 
@@ -256,7 +254,7 @@ class TextFit {
             if (text.isEmpty())
                 continue;
             int need = (h->orientation() == Qt::Horizontal ? fm.size(0, text).width()
-                                                            : fm.size(0, text).height()) +
+                                                           : fm.size(0, text).height()) +
                        2 * margin;
             if (h->isSortIndicatorShown() && h->sortIndicatorSection() == i)
                 need += mark + margin;
@@ -280,9 +278,10 @@ class TextFit {
             const QRect r = tree->visualItemRect(item);
             if (r.isEmpty())
                 continue; // collapsed below a closed item
-            const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree);
-            int right = r.left() + QFontMetrics(tree->font()).horizontalAdvance(item->text(0)) +
-                        2 * margin;
+            const int margin =
+                tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree);
+            int right =
+                r.left() + QFontMetrics(tree->font()).horizontalAdvance(item->text(0)) + 2 * margin;
             if (!item->icon(0).isNull())
                 right += tree->iconSize().width() + margin;
             if (right > width)
