@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/config_files.h"
-#include "shell/qt_language.h"
+#include "ui/qt_language.h"
 
 namespace klv {
 
