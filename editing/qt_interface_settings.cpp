@@ -153,11 +153,11 @@ void TInterfaceSettingsGroup::Render() {
             m_shown[static_cast<std::size_t>(f)] = value;
         }
         field->setEnabled(editable);
-        SetTextColor(field, colour, QPalette::Base);
+        SetFieldColor(field, colour);
     }
     for (QLineEdit* e : {m_edtuser, m_edtpass}) {
         e->setEnabled(editable);
-        SetTextColor(e, colour, QPalette::Base);
+        SetFieldColor(e, colour);
     }
     if (m_edtuser->text().toStdString() != v.edtuser)
         m_edtuser->setText(QString::fromStdString(v.edtuser));

@@ -99,8 +99,7 @@ void TFAbout::Translate(const ITranslator& tr) {
 }
 
 void TFAbout::ShowModal() {
-    if (QWidget* p = parentWidget())
-        move(p->frameGeometry().center() - rect().center());
+    PlaceOver(this, parentWidget());
     exec();
 }
 

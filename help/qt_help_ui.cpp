@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include "ui/widget_tags.h"
+
 namespace klv {
 
 THelpUi::THelpUi(QAction* mnHelpF1, std::function<THelpTarget()> target, const ITranslator& tr,
@@ -24,6 +26,12 @@ void THelpUi::mnHelpF1Click() {
         return;
     }
     m_help->ShowContext(t.Context);
+    // A first show stands over the main window; later ones stay where the
+    // user put the window.
+    if (!m_help->isVisible() && !m_placed) {
+        PlaceOver(m_help, m_help->parentWidget());
+        m_placed = true;
+    }
     m_help->show();
     m_help->raise();
     m_help->activateWindow();

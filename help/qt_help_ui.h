@@ -40,6 +40,7 @@ class THelpUi final : public TWindowPart {
     const ITranslator& m_tr;
     std::function<void(const QString&)> m_message;
     THelpWindow* m_help = nullptr;
+    bool m_placed = false;
 };
 
 } // namespace klv

@@ -1,14 +1,17 @@
 #include "help/qt_help_window.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/widget_tags.h"
@@ -159,6 +162,23 @@ void THelpWindow::FillContents() {
         parents.push_back(item);
     }
     m_contents->expandAll();
+    // The contents pane as wide as its widest entry, so that no title is
+    // cut; the topic keeps the rest of the window.
+    const QFontMetrics fm(m_contents->font());
+    const int margin = m_contents->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(m_contents); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+            ++depth;
+        widest = std::max(widest, (depth + 1) * m_contents->indentation() +
+                                      fm.horizontalAdvance((*it)->text(0)) + 2 * margin);
+    }
+    const int scrollBar = m_contents->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int wanted = widest + 2 * m_contents->frameWidth() + scrollBar + 4;
+    const int total = std::max(width(), 820);
+    const int contents = std::clamp(wanted, 230, total / 2);
+    m_splitter->setSizes({contents, total - contents});
 }
 
 void THelpWindow::SelectInContents(const QString& topic) {

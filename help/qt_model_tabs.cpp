@@ -77,7 +77,9 @@ TModelTabs::TModelTabs(QWidget* host, std::function<TDataSheetPlace()> place, IF
             picture->setProperty(kHelpKeywordProperty, QString::fromLatin1(slot.Model));
             picture->setCursor(Qt::PointingHandCursor);
             picture->setFixedSize(kPictureWidth, kPictureHeight);
-            picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            // A closed line on every side: a sunken panel's light lower and right
+            // edges vanish on the light page and the frame looks cut.
+            picture->setFrameStyle(QFrame::Box | QFrame::Plain);
             if (const TModuleAttributes* attr = FindModuleAttr(model)) {
                 const TJpegResult decoded = ModulePicture(attr->PictureFile);
                 if (decoded.Ok())

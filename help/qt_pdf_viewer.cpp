@@ -69,8 +69,7 @@ bool Tfpdf::Load(const QString& path, const ITranslator& tr) {
 }
 
 void Tfpdf::ShowModal() {
-    if (QWidget* p = parentWidget())
-        move(p->frameGeometry().center() - rect().center());
+    PlaceOver(this, parentWidget());
     exec();
 }
 

@@ -14,18 +14,18 @@
 namespace klv {
 
 namespace {
-QString Tr(const ITranslator& tr, const char* id) {
-    return QString::fromStdString(tr.Translate(id));
-}
 
-QButtonGroup* RadioGroup(QWidget* owner, QBoxLayout* into, const ITranslator& tr, const char* name,
-                         const char* caption, std::initializer_list<const char*> entries) {
-    auto* box = Named(new QGroupBox(Tr(tr, caption)), name);
+// A group of radio buttons whose captions are message ids, the first one
+// chosen.
+QButtonGroup* RadioGroup(QWidget* owner, QBoxLayout* into, const char* name, const char* caption,
+                         std::initializer_list<const char*> entries) {
+    auto* box = Tagged(new QGroupBox, name, caption);
     auto* layout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(owner);
     int id = 0;
     for (const char* e : entries) {
-        auto* b = new QRadioButton(Tr(tr, e));
+        auto* b = new QRadioButton;
+        Tag(b, e);
         group->addButton(b, id++);
         layout->addWidget(b);
     }
@@ -33,35 +33,32 @@ QButtonGroup* RadioGroup(QWidget* owner, QBoxLayout* into, const ITranslator& tr
     into->addWidget(box);
     return group;
 }
+
+constexpr const char* kHousings[] = {"0|Standard (offene Wanne)", "1|22.5mm Schmalgehaeuse"};
+
 } // namespace
 
 TModResetF::TModResetF(const ITranslator& tr, QWidget* parent) : QDialog(parent), m_tr(tr) {
     setObjectName(QStringLiteral("TModResetF"));
-    setWindowTitle(Tr(tr, "Urloeschen"));
     auto* layout = new QVBoxLayout(this);
     auto* choices = new QHBoxLayout;
-    m_rgCom = RadioGroup(this, choices, tr, "rgCom", "Port", {"Auto", "RS232", "Ethernet", "USB"});
-    m_rgOut = RadioGroup(this, choices, tr, "rgOut", "Ausgang", {"Auto", "Halbleiter", "Relais"});
+    m_rgCom = RadioGroup(this, choices, "rgCom", "Port", {"Auto", "RS232", "Ethernet", "USB"});
+    m_rgOut = RadioGroup(this, choices, "rgOut", "Ausgang", {"Auto", "Halbleiter", "Relais"});
     layout->addLayout(choices);
     auto* typ = new QHBoxLayout;
-    typ->addWidget(new QLabel(Tr(tr, "Typ")));
-    m_cbTyp = new QComboBox;
-    Named(m_cbTyp, "cbTyp");
-    m_cbTyp->addItem(Tr(tr, "0|Standard (offene Wanne)"));
-    m_cbTyp->addItem(Tr(tr, "1|22.5mm Schmalgehaeuse"));
+    typ->addWidget(Tagged(new QLabel, "lblTyp", "Typ"));
+    m_cbTyp = Named(new QComboBox, "cbTyp");
+    for (std::size_t i = 0; i < std::size(kHousings); ++i)
+        m_cbTyp->addItem(QString());
     typ->addWidget(m_cbTyp, 1);
     layout->addLayout(typ);
-    m_lblKey = new QLabel;
-    Named(m_lblKey, "lblKey");
+    m_lblKey = Named(new QLabel, "lblKey");
     layout->addWidget(m_lblKey);
 
     auto* buttons = new QHBoxLayout;
-    auto* clear = new QPushButton(Tr(tr, "Modul Loeschen"));
-    Named(clear, "btnClear");
-    auto* key = new QPushButton(Tr(tr, "Nur Key setzen"));
-    Named(key, "btnKey");
-    auto* cancel = new QPushButton(Tr(tr, "Beenden"));
-    Named(cancel, "btnCancel");
+    auto* clear = Tagged(new QPushButton, "btnClear", "Modul Loeschen");
+    auto* key = Tagged(new QPushButton, "btnKey", "Nur Key setzen");
+    auto* cancel = Tagged(new QPushButton, "btnCancel", "Beenden");
     for (auto* b : {clear, key, cancel})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -71,7 +68,16 @@ TModResetF::TModResetF(const ITranslator& tr, QWidget* parent) : QDialog(parent)
     for (auto* g : {m_rgCom, m_rgOut})
         connect(g, &QButtonGroup::idClicked, this, [this] { UpdateKeyLabel(); });
     connect(m_cbTyp, &QComboBox::currentIndexChanged, this, [this] { UpdateKeyLabel(); });
+    Retranslate();
     UpdateKeyLabel();
+}
+
+void TModResetF::Retranslate() {
+    setWindowTitle(QString::fromStdString(m_tr.Translate("Urloeschen")));
+    TranslateTagged(this, nullptr, m_tr);
+    for (int i = 0; i < m_cbTyp->count(); ++i)
+        m_cbTyp->setItemText(
+            i, QString::fromStdString(m_tr.Translate(kHousings[static_cast<std::size_t>(i)])));
 }
 
 std::string TModResetF::Key() const {
@@ -107,6 +113,8 @@ void TModResetF::btnCancelClick() {
 }
 
 bool TModResetF::Exec(TModuleResetRequest& request) {
+    // In the language chosen now, whatever it was when the dialog was made.
+    Retranslate();
     m_sendKey = false;
     m_keyOnly = false;
     SetChoices(request.PortChoice, request.OutputChoice, m_cbTyp->currentIndex());

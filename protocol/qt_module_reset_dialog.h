@@ -18,6 +18,8 @@ class TModResetF final : public QDialog, public IModuleResetDialog {
     TModResetF(const ITranslator& tr, QWidget* parent = nullptr);
     // Port and output start at "Auto"; the housing keeps its last choice.
     bool Exec(TModuleResetRequest& request) override;
+    // Sets every text again in the translator's current language.
+    void Retranslate();
 
     // The buttons, for tests: "Modul Loeschen", "Nur Key setzen", "Beenden".
     void btnClearClick();

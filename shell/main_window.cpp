@@ -39,6 +39,25 @@ namespace klv {
 
 namespace {
 
+// The module line in two lines: the module number, then the link it is
+// read over ("an Port COM3", "(MAC ...)", "(IP ...)"). In one line it would
+// not fit beside the name field and the buttons.
+QString ModuleLineText(const std::string& line) {
+    QString text = QString::fromStdString(line);
+    const qsizetype colon = text.indexOf(QLatin1String(": "));
+    if (colon < 0)
+        return text;
+    const qsizetype gap = text.indexOf(QLatin1Char(' '), colon + 2);
+    if (gap < 0)
+        return text;
+    qsizetype linkStart = gap;
+    while (linkStart < text.size() && text[linkStart] == QLatin1Char(' '))
+        ++linkStart;
+    if (linkStart == text.size())
+        return text.left(gap); // no link: the number alone
+    return text.left(gap) + QLatin1Char('\n') + text.mid(linkStart);
+}
+
 constexpr int kClientWidth = 782;
 constexpr int kClientHeight = 536;
 constexpr int kStatusPanelWidth = 150;
@@ -578,7 +597,7 @@ void TMain::Render() {
         SetTextColor(m_sbPanels[i], v.StatusPanels[i].Color, QPalette::WindowText);
     }
     m_lblModulID->setText(QString::fromStdString(v.lblModulID));
-    m_lblModulSerial->setText(QString::fromStdString(v.lblModulSerial));
+    m_lblModulSerial->setText(ModuleLineText(v.lblModulSerial));
     const QString name = QString::fromStdString(v.edModulCustomID);
     if (m_edModulCustomID->text() != name)
         m_edModulCustomID->setText(name);

@@ -26,6 +26,23 @@
 
 namespace klv {
 
+namespace {
+
+// A dialog that is built once and opened later: its texts follow a language
+// switch like those of the window.
+class TDialogTexts final : public TWindowPart {
+  public:
+    explicit TDialogTexts(std::function<void()> retranslate)
+        : m_retranslate(std::move(retranslate)) {}
+    void Render() override {}
+    void Retranslate() override { m_retranslate(); }
+
+  private:
+    std::function<void()> m_retranslate;
+};
+
+} // namespace
+
 TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     : m_state(std::make_unique<TShellState>(options, std::move(ports))) {
     m_main = std::make_unique<TMain>(*m_state, m_parts);
@@ -60,6 +77,7 @@ void TProgram::RegisterParts() {
     m_parts.Add(std::make_unique<TWiringTab>(c, s.Tim, w.tsWire, handle));
     m_parts.Add(std::make_unique<TWatchdogUi>(c, w.btnWD, w.mnSetWD, handle, m_main.get()));
     m_parts.Add(std::make_unique<TLinkMenus>(s, *m_links, w, handle, m_main.get()));
+    m_parts.Add(std::make_unique<TDialogTexts>([this] { m_links->ResetDialog().Retranslate(); }));
     auto& netTab =
         m_parts.Add(std::make_unique<TNetModulesTab>(c, m_links->Links(), w.tsEther, handle));
     s.Hooks.InterfaceSettings =

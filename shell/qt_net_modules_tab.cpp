@@ -52,11 +52,15 @@ TNetModulesTab::TNetModulesTab(TConfigurator& c, TLinkSelection& links, QWidget*
 
     auto* tcp = Tagged(new QGroupBox, "gbTcpCon", "Modul ueber IP im (W)LAN finden");
     auto* tcpLayout = new QHBoxLayout(tcp);
+    tcpLayout->setSpacing(3); // the dots between the address fields need no more
     for (int i = 0; i < 4; ++i) {
         auto* field = Tagged(new QLineEdit, ("edUDPIP" + std::to_string(i + 1)).c_str());
         field->setMaxLength(3);
         field->setAlignment(Qt::AlignCenter);
-        field->setFixedWidth(44);
+        // Three digits, the frame and the text margins: the row keeps its
+        // room for the button's caption in either language.
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("000")) +
+                             2 * field->fontMetrics().averageCharWidth() + 8);
         field->setValidator(new QIntValidator(0, 999, field));
         field->setText(QString::number(kAddressRanges[i].minimum));
         connect(field, &QLineEdit::editingFinished, field, [field, i] {

@@ -1,11 +1,24 @@
 #include "ui/qt_language.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
 namespace klv {
 
 bool QtLanguage::SelectLanguage(const std::string& code) {
     m_code = code;
-    m_loaded =
-        m_catalogue.load(QStringLiteral(":/i18n/klvset_%1.qm").arg(QString::fromStdString(code)));
+    const QString lang = QString::fromStdString(code);
+    m_loaded = m_catalogue.load(QStringLiteral(":/i18n/klvset_%1.qm").arg(lang));
+    // Qt's own texts (standard buttons, the file, print and page set-up
+    // dialogs) from Qt's catalogue of the language, where the system has one;
+    // without it they stay English.
+    if (QCoreApplication::instance()) {
+        if (m_qtInstalled)
+            QCoreApplication::removeTranslator(&m_qtCatalogue);
+        m_qtInstalled = m_qtCatalogue.load(QStringLiteral("qtbase_") + lang,
+                                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                        QCoreApplication::installTranslator(&m_qtCatalogue);
+    }
     return m_loaded;
 }
 

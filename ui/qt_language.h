@@ -17,7 +17,8 @@ class QtLanguage final : public ITranslator {
   public:
     // SelectLanguage: switches to the catalogue of the language code ("de",
     // "en"), embedded as :/i18n/klvset_<code>.qm. False when there is no such
-    // catalogue; texts then show their ids.
+    // catalogue; texts then show their ids. Qt's own catalogue of the language
+    // (qtbase_<code>.qm) is installed into the application beside it.
     bool SelectLanguage(const std::string& code);
     const std::string& Code() const { return m_code; }
 
@@ -26,7 +27,9 @@ class QtLanguage final : public ITranslator {
 
   private:
     QTranslator m_catalogue;
+    QTranslator m_qtCatalogue;
     bool m_loaded = false;
+    bool m_qtInstalled = false;
     std::string m_code;
 };
 

@@ -6,9 +6,11 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVariant>
 
@@ -108,7 +110,7 @@ QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role)
     case TColor::Blue:
         return QColor(0x00, 0x00, 0xFF);
     case TColor::InfoBk:
-        return QColor(0xFF, 0xFF, 0xE1);
+        return palette.color(QPalette::ToolTipBase);
     case TColor::Yellow:
         return QColor(0xFF, 0xFF, 0x00);
     case TColor::Grey:
@@ -140,6 +142,25 @@ void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role) {
     }
 }
 
+void SetFieldColor(QWidget* w, TColor color) {
+    const QPalette& style = QApplication::palette(w);
+    const QColor base = ToQColor(color, style, QPalette::Base);
+    // The style's text colour of an enabled field: dark on the light
+    // tooltip colour and on yellow, and still readable on the grey.
+    const QColor text = style.color(QPalette::Active, QPalette::Text);
+    QPalette pal = w->palette();
+    bool changed = false;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (pal.color(group, QPalette::Base) != base || pal.color(group, QPalette::Text) != text) {
+            pal.setColor(group, QPalette::Base, base);
+            pal.setColor(group, QPalette::Text, text);
+            changed = true;
+        }
+    }
+    if (changed)
+        w->setPalette(pal);
+}
+
 QString DisplayText(const std::string& text) {
     return QString::fromStdString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
@@ -152,6 +173,34 @@ void RenderGrowingList(QListWidget* list, const std::vector<std::string>& lines,
     }
     for (; shown < lines.size(); ++shown)
         list->addItem(QString::fromStdString(lines[shown]));
+}
+
+void PlaceOver(QWidget* window, const QWidget* owner) {
+    if (!owner)
+        return;
+    // The size the window will show with: what its layout asks for, unless
+    // it was given a size.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const QWidget* top = owner->window();
+    QRect r(QPoint(), window->frameGeometry().size().expandedTo(window->size()));
+    r.moveCenter(top->frameGeometry().center());
+    // Whole on the owner's screen where it fits there.
+    if (const QScreen* screen = top->screen()) {
+        const QRect avail = screen->availableGeometry();
+        if (r.right() > avail.right())
+            r.moveRight(avail.right());
+        if (r.bottom() > avail.bottom())
+            r.moveBottom(avail.bottom());
+        if (r.left() < avail.left())
+            r.moveLeft(avail.left());
+        if (r.top() < avail.top())
+            r.moveTop(avail.top());
+    }
+    window->move(r.topLeft());
 }
 
 void OnClick(QWidget* target, std::function<void()> onClick) {

@@ -60,7 +60,7 @@ void SetObjectText(QObject* object, QTabWidget* tabs, const QString& text);
 void SetObjectHint(QObject* object, const QString& text);
 
 // The display colour of a state colour; Default is the palette's colour of
-// the role.
+// the role, InfoBk the palette's tooltip background.
 QColor ToQColor(TColor color, const QPalette& palette, QPalette::ColorRole role);
 // Sets the role's colour for the enabled states (active and inactive window)
 // only; the disabled state keeps the style's colour, so a disabled control
@@ -71,6 +71,11 @@ void SetEnabledColor(QPalette& palette, QPalette::ColorRole role, const QColor& 
 // what is already right.
 void SetTextColor(QWidget* w, TColor color, QPalette::ColorRole role);
 
+// Sets the background of an input field, enabled or not: a locked field
+// shows its state's colour, not the style's disabled look. Its text keeps the
+// style's colour of enabled text, readable on every state colour.
+void SetFieldColor(QWidget* w, TColor color);
+
 // A caption that carries a line break as CR shows it as a second line.
 QString DisplayText(const std::string& text);
 
@@ -79,6 +84,11 @@ QString DisplayText(const std::string& text);
 // became shorter. `shown` is the count the widget holds.
 void RenderGrowingList(QListWidget* list, const std::vector<std::string>& lines,
                        std::size_t& shown);
+
+// Moves a window that is about to show so that it stands centred over its
+// owner's window, with the size it will show with, and whole on the owner's
+// screen where it fits there.
+void PlaceOver(QWidget* window, const QWidget* owner);
 
 // Makes a plain widget report a left click released inside it.
 void OnClick(QWidget* target, std::function<void()> onClick);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,14 @@ TEST(QtInterfaceSettings, FieldsUnlockAndTakeTheInvalidEntryRule) {
     EXPECT_EQ(nm1->text(), QStringLiteral("255"));
     EXPECT_FALSE(nm1->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(host, "btnSetFactoryIP")->isEnabled());
+    // A locked field shows its state's colour, not the style's disabled
+    // look, with the dark text of an enabled field: the tooltip colour
+    // until the group is first unlocked, grey once it is locked again.
+    const QPalette style = QApplication::palette();
+    const auto shown = [nm1] { return nm1->palette().color(QPalette::Disabled, QPalette::Base); };
+    EXPECT_EQ(shown(), style.color(QPalette::ToolTipBase));
+    EXPECT_EQ(nm1->palette().color(QPalette::Disabled, QPalette::Text),
+              style.color(QPalette::Active, QPalette::Text));
 
     group.Settings().EnableInterfaceSettings(true);
     group.Render();
@@ -87,4 +96,10 @@ TEST(QtInterfaceSettings, FieldsUnlockAndTakeTheInvalidEntryRule) {
     QTest::keyClicks(ip4, QStringLiteral("0"));
     emit ip4->editingFinished();
     EXPECT_EQ(ip4->text(), QStringLiteral("1"));
+
+    Find<QCheckBox>(host, "cbDHCP")->click(); // DHCP locks the fields
+    EXPECT_FALSE(nm1->isEnabled());
+    EXPECT_EQ(shown(), QColor(128, 128, 128));
+    EXPECT_EQ(nm1->palette().color(QPalette::Disabled, QPalette::Text),
+              style.color(QPalette::Active, QPalette::Text));
 }

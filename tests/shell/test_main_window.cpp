@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -302,6 +303,14 @@ TEST_F(MainWindowTest, LanguageSwitchAndBackKeepsEverySelection) {
     EXPECT_EQ(w.PageControl()->currentIndex(), 2);
     EXPECT_EQ(name->text(), QStringLiteral("Halle 7"));
     EXPECT_EQ(w.Config().Model.Channels[4].Func(), cfPulsePause);
+    // The reset dialog, built before the language was chosen, and Qt's own
+    // buttons follow the switch.
+    auto& reset = program->Links().ResetDialog();
+    EXPECT_EQ(reset.windowTitle(), QStringLiteral("Factory reset"));
+    EXPECT_EQ(reset.findChild<QPushButton*>(QStringLiteral("btnClear"))->text(),
+              QStringLiteral("Clear module"));
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(),
+              QStringLiteral("Cancel"));
 
     Find<QAction>(w, "mnGerman")->trigger();
     EXPECT_TRUE(Find<QAction>(w, "mnGerman")->isChecked());
@@ -313,6 +322,11 @@ TEST_F(MainWindowTest, LanguageSwitchAndBackKeepsEverySelection) {
     EXPECT_EQ(w.PageControl()->currentIndex(), 2);
     EXPECT_EQ(name->text(), QStringLiteral("Halle 7"));
     EXPECT_EQ(w.HelpFile(), QStringLiteral("klvset_de.chm"));
+    EXPECT_EQ(reset.windowTitle(), QStringLiteral("Urlöschen"));
+    EXPECT_EQ(reset.findChild<QPushButton*>(QStringLiteral("btnClear"))->text(),
+              QStringLiteral("Modul Löschen"));
+    EXPECT_EQ(QDialogButtonBox(QDialogButtonBox::Cancel).button(QDialogButtonBox::Cancel)->text(),
+              QStringLiteral("Abbrechen"));
 }
 
 TEST_F(MainWindowTest, CloseAndRestartRestoresTheWorkingState) {

@@ -1,31 +1,41 @@
-// Draws the main window offscreen with a module read, for the README: starts
-// klvsim in-process (a serial module on a pseudo-terminal), maps it to COM 3,
-// opens that link directly (as choosing the COM 3 menu entry does), waits for
-// the read and saves a picture of the tab "Konfiguration". No discovery is
-// sent, and the network settings are pinned to the loopback broadcast address
-// and to free loopback ports, so nothing could leave 127.0.0.0/8 anyway.
+// Draws the configurator with a module read from klvsim, for the README and
+// for a person to look at: starts klvsim in-process (a serial module on a
+// pseudo-terminal, mapped to COM 3, and a network module on loopback ports),
+// opens the link directly (as choosing its menu entry or button does), waits
+// for the read and saves a picture. No discovery leaves loopback: the
+// broadcast address is the loopback one and every port is a free loopback
+// port.
 //
-//   klv_screenshot OUT.png [en] [TAB]
-//       en: switched to English first; TAB: the page to show by its component
-//       name (tsChannel, the default; tsWire, tsEther, tsENH, ...), with the
-//       module's telegrams read first for tsENH and the network tabs shown;
-//       TPrnList: the print preview that "Drucken" opens, instead of a page.
-//       "help": the help window as F1 opens it, "about": the About box,
-//       "sheet": the data sheet of KS-20R from the description tab.
-//       for tsWire a few labels are typed and the I/O monitor runs while
+//   klv_screenshot OUT.png [en] [mac|ip] [screen] [TARGET]
+//       en: switched to English first; mac, ip: the module is read over the
+//       network (its MAC found by the module search, or its IP typed in)
+//       instead of COM 3; screen: the picture is the whole screen, so a
+//       dialog shows where it stands over the main window.
+//       TARGET: the page to show by its component name (tsChannel, the
+//       default; tsWire, tsMemo, tsEther, tsEthList, tsENH, tsService), with
+//       the module's telegrams read first for tsENH and the network tabs
+//       shown; or a dialog: TPrnList (the print preview "Drucken" opens),
+//       help (the help window as F1 opens it), about (the About box), sheet
+//       (the data sheet of KS-20R from the description tab), reset (Modul >
+//       Loeschen), watchdog (Modul > WatchDog setzen), firmware (Modul >
+//       Firmware Update).
+//       For tsWire a few labels are typed and the I/O monitor runs while
 //       klvsim walks an input across E0..E7, so the LEDs are live.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,11 +45,36 @@
 
 namespace {
 
-// A UDP port on loopback that nothing listens on right now.
-std::string FreeLoopbackPort() {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return std::to_string(s.localPort());
+// The whole screen (where windows stand over each other), or the widget.
+bool Save(QWidget* widget, bool screen, const QString& out) {
+    if (screen)
+        if (QScreen* s = widget->screen())
+            return s->grabWindow(0).save(out, "PNG");
+    return widget->grab().save(out, "PNG");
+}
+
+// Runs `open`, which shows a modal dialog, saves a picture of the dialog
+// once it is drawn and closes it. False when no dialog opened.
+bool SaveModal(const std::function<void()>& open, bool screen, const QString& out) {
+    bool saved = false;
+    QPointer<QWidget> dialog;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (dialog) {
+            poll.stop();
+            saved = Save(dialog, screen, out);
+            if (auto* d = qobject_cast<QDialog*>(dialog.data()))
+                d->reject();
+            else
+                dialog->close();
+        } else {
+            dialog = QApplication::activeModalWidget(); // drawn at the next tick
+        }
+    });
+    poll.start();
+    open();
+    return saved;
 }
 
 } // namespace
@@ -47,17 +82,27 @@ std::string FreeLoopbackPort() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bool english = false;
+    bool screen = false;
+    klv::TLinkKind link = klv::lkSerial;
     QString tab = QStringLiteral("tsChannel");
     for (int i = 2; i < argc; ++i) {
-        if (std::string(argv[i]) == "en")
+        const std::string arg = argv[i];
+        if (arg == "en")
             english = true;
+        else if (arg == "mac")
+            link = klv::lkMac;
+        else if (arg == "ip")
+            link = klv::lkIp;
+        else if (arg == "screen")
+            screen = true;
         else
             tab = QString::fromLocal8Bit(argv[i]);
     }
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: klv_screenshot OUT.png [en] [TAB]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: klv_screenshot OUT.png [en] [mac|ip] [screen] [TARGET]\n");
         return 2;
     }
+    const QString out = QString::fromLocal8Bit(argv[1]);
     klvsim::SimOptions o;
     o.serial = true;
     o.serialState = klvsim::DefaultSerialModule();
@@ -73,6 +118,12 @@ int main(int argc, char** argv) {
     o.serialState->name = "Halle 2 Tor";
     if (tab == QStringLiteral("tsWire"))
         o.inputWalkMs = 300;
+    // One network module on loopback ports the system picks.
+    o.netModules = 1;
+    o.bindAddress = QHostAddress::LocalHost;
+    o.discoveryPort = 0;
+    o.macPort = 0;
+    o.ipPort = 0;
     klvsim::Simulator sim(o);
     QString error;
     if (!sim.start(&error)) {
@@ -85,11 +136,11 @@ int main(int argc, char** argv) {
                                   "--broadcast",
                                   "127.255.255.255",
                                   "--discovery-port",
-                                  FreeLoopbackPort(),
+                                  std::to_string(sim.discoveryPort()),
                                   "--mac-port",
-                                  FreeLoopbackPort(),
+                                  std::to_string(sim.macPort()),
                                   "--ip-port",
-                                  FreeLoopbackPort(),
+                                  std::to_string(sim.ipPort()),
                                   "--com",
                                   "3=" + sim.serialPath().toStdString()};
     if (tab == QStringLiteral("tsService"))
@@ -101,92 +152,110 @@ int main(int argc, char** argv) {
     }
     klv::TShellPorts ports;
     ports.ShowMessage = [](const QString&, bool) {};
-    // The picture needs the serial module only: the link scan (COM probe and
-    // discovery) is left out and COM 3 is opened directly below.
+    // The link scan (COM probe and discovery) is left out: the link is
+    // opened directly below.
     ports.ScanLinks = [](klv::TMain&) {};
     // The help files and data sheets the build wrote beside klvset.
     ports.ShippedFolders = [] { return std::vector<std::string>{KLV_PROGRAM_BINARY_DIR}; };
     klv::TProgram program(options, ports);
-    program.Main().show();
+    klv::TMain& main = program.Main();
+    main.show();
     if (english)
-        program.Main().findChild<QAction*>(QStringLiteral("mnEnglish"))->trigger();
-    program.Main().Handle([&] { program.Links().Links().OpenSerialLink(3); });
-    auto& c = program.Main().Config();
+        main.findChild<QAction*>(QStringLiteral("mnEnglish"))->trigger();
+    auto& c = main.Config();
+    auto& links = program.Links().Links();
+    switch (link) {
+    case klv::lkMac:
+        main.Handle([&] { links.btnMacScanClick(); });
+        program.Waits().DelayPumping(1500);
+        if (c.View.lbMAC.empty()) {
+            std::fprintf(stderr, "the module search found no module\n");
+            return 1;
+        }
+        main.Handle([&] { links.lbMACClick(0); });
+        main.Handle([&] { links.btnMacConClick(); });
+        break;
+    case klv::lkIp: {
+        // Typed into the four fields, then "Verbinden", as the user does.
+        const char* parts[] = {"127", "0", "0", "1"};
+        for (int i = 0; i < 4; ++i)
+            main.findChild<QLineEdit*>(QStringLiteral("edUDPIP%1").arg(i + 1))
+                ->setText(QString::fromLatin1(parts[i]));
+        main.findChild<QPushButton*>(QStringLiteral("btnUDPCon"))->click();
+        break;
+    }
+    default:
+        main.Handle([&] { links.OpenSerialLink(3); });
+        break;
+    }
     program.Waits().WaitForFlag(5000, c.Flags.ModuleIdentified);
     if (!c.Flags.ModuleIdentified) {
         std::fprintf(stderr, "the module did not answer\n");
         return 1;
     }
-    if (tab == QStringLiteral("TPrnList")) {
-        // The preview is modal: it is drawn and closed from inside its loop.
-        bool saved = false;
-        QTimer::singleShot(500, [&] {
-            if (QWidget* preview = QApplication::activeModalWidget()) {
-                saved = preview->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
-                preview->close();
-            }
+    program.Waits().DelayPumping(300);
+    const auto trigger = [&main](const char* name) {
+        return [&main, name] { main.findChild<QAction*>(QString::fromLatin1(name))->trigger(); };
+    };
+    const auto modal = [&](const std::function<void()>& open) {
+        const bool ok = SaveModal(open, screen, out);
+        main.close();
+        if (!ok)
+            std::fprintf(stderr, "no dialog opened\n");
+        return ok ? 0 : 1;
+    };
+    if (tab == QStringLiteral("TPrnList"))
+        return modal(trigger("mnPrint"));
+    if (tab == QStringLiteral("about"))
+        return modal(trigger("mnAbout"));
+    if (tab == QStringLiteral("reset"))
+        return modal(trigger("mnClear"));
+    if (tab == QStringLiteral("watchdog"))
+        return modal(trigger("mnSetWD"));
+    if (tab == QStringLiteral("firmware"))
+        return modal(trigger("ModulProgDL"));
+    if (tab == QStringLiteral("sheet"))
+        return modal([&] {
+            main.PageControl()->setCurrentWidget(
+                main.PageControl()->findChild<QWidget*>(QStringLiteral("tsMemo")));
+            main.findChild<QTabWidget*>(QStringLiteral("pcLR"))->setCurrentIndex(1);
+            auto* picture = main.findChild<QWidget*>(QStringLiteral("LMDLImage5"));
+            const QPointF at(5, 5);
+            QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, picture->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(picture, &press);
+            QApplication::sendEvent(picture, &release);
         });
-        program.Main().findChild<QAction*>(QStringLiteral("mnPrint"))->trigger();
-        program.Main().close();
-        return saved ? 0 : 1;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
     if (tab == QStringLiteral("help")) {
-        program.Main().findChild<QAction*>(QStringLiteral("mnHelpF1"))->trigger();
-        auto* help = program.Main().findChild<QWidget*>(QStringLiteral("HelpWindow"));
+        trigger("mnHelpF1")();
+        auto* help = main.findChild<QWidget*>(QStringLiteral("HelpWindow"));
         if (!help || !help->isVisible()) {
             std::fprintf(stderr, "the help window did not open\n");
             return 1;
         }
         program.Waits().DelayPumping(300);
-        const bool ok = help->grab().save(out, "PNG");
-        program.Main().close();
+        const bool ok = Save(help, screen, out);
+        main.close();
         return ok ? 0 : 1;
     }
-    if (tab == QStringLiteral("about") || tab == QStringLiteral("sheet")) {
-        const bool about = tab == QStringLiteral("about");
-        auto* dialog = program.Main().findChild<QDialog*>(about ? QStringLiteral("FAbout")
-                                                                : QStringLiteral("fpdf"));
-        bool ok = false;
-        QTimer::singleShot(500, dialog, [&] {
-            ok = dialog->grab().save(out, "PNG");
-            dialog->reject();
-        });
-        if (about) {
-            program.Main().findChild<QAction*>(QStringLiteral("mnAbout"))->trigger();
-        } else {
-            program.Main().PageControl()->setCurrentWidget(
-                program.Main().PageControl()->findChild<QWidget*>(QStringLiteral("tsMemo")));
-            program.Main().findChild<QTabWidget*>(QStringLiteral("pcLR"))->setCurrentIndex(1);
-            auto* picture = program.Main().findChild<QWidget*>(QStringLiteral("LMDLImage5"));
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
-                              picture->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
-                              Qt::NoModifier);
-            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
-                                picture->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
-                                Qt::NoModifier);
-            QApplication::sendEvent(picture, &press);
-            QApplication::sendEvent(picture, &release);
-        }
-        program.Main().close();
-        return ok ? 0 : 1;
-    }
-    auto* page = program.Main().PageControl()->findChild<QWidget*>(tab);
+    auto* page = main.PageControl()->findChild<QWidget*>(tab);
     if (!page) {
         std::fprintf(stderr, "no page %s\n", qPrintable(tab));
         return 2;
     }
     c.View.tsEtherVisible = c.View.tsEthListVisible = true;
-    program.Main().Render();
+    main.Render();
     if (tab == QStringLiteral("tsENH"))
         if (auto* read = page->findChild<QPushButton*>(QStringLiteral("btnSgReceive")))
             read->click();
-    program.Main().PageControl()->setCurrentWidget(page);
-    c.View.ActiveTab = program.Main().PageControl()->currentIndex();
+    main.PageControl()->setCurrentWidget(page);
+    c.View.ActiveTab = main.PageControl()->currentIndex();
     if (tab == QStringLiteral("tsWire")) {
         // Showing the tab releases the monitor button; press it afterwards.
         program.Waits().DelayPumping(100);
-        program.Main().Handle([&] {
+        main.Handle([&] {
             klv::sgWireLabelEditChange(c, 4, "Pumpe Nordhalle");
             klv::sgWireLabelEditChange(c, 6, "Luefter Dach");
             klv::sgWireLabelEditChange(c, 20, "Taster Tor auf");
@@ -197,8 +266,8 @@ int main(int argc, char** argv) {
         program.Waits().DelayPumping(1200);
     }
     program.Waits().DelayPumping(300);
-    program.Main().Render();
-    const bool ok = program.Main().grab().save(out, "PNG");
-    program.Main().close();
+    main.Render();
+    const bool ok = Save(&main, screen, out);
+    main.close();
     return ok ? 0 : 1;
 }
