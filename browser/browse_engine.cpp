@@ -79,8 +79,7 @@ struct TAdviseLink {
 
     bool Advise(IUnknown* object, const IID& events, IDispatch* sink) {
         ComPtr<IConnectionPointContainer> cpc;
-        if (!object ||
-            FAILED(object->QueryInterface(IID_IConnectionPointContainer, cpc.PutVoid())))
+        if (!object || FAILED(object->QueryInterface(IID_IConnectionPointContainer, cpc.PutVoid())))
             return false;
         ComPtr<IConnectionPoint> cp;
         if (FAILED(cpc->FindConnectionPoint(events, cp.Put())) || !cp)
@@ -234,8 +233,8 @@ void TBrowseEngine::Open() {
         "Unable to create UDP refresh object for \"fixed firmware\" Device Servers"};
     for (int kind = 0; kind < 2; ++kind) {
         auto r = std::make_unique<TRefreshObject>();
-        r->Sink = ComPtr<TEventSink>::Attach(
-            new TEventSink([this, kind](DISPID id, const DISPPARAMS& p) {
+        r->Sink =
+            ComPtr<TEventSink>::Attach(new TEventSink([this, kind](DISPID id, const DISPPARAMS& p) {
                 switch (id) {
                 case DISPID_OnRefreshProgress:
                     OnRefreshProgress(kind, ArgInt(p, 0));
@@ -841,9 +840,10 @@ void TBrowseEngine::NetworkUpload(bool application) {
     path = *chosen;
     StopAll();
     const TBatchStep step = application ? TBatchStep::NetApplication : TBatchStep::NetFirmware;
-    if (m_view.RunProgressWindow(TProgressKind::Dual, "Network Upload", "File upload progress:",
-                                 "Overall progress:", [this, step] { StartBatch(step); }) ==
-        TDialogResult::Cancelled)
+    if (m_view.RunProgressWindow(TProgressKind::Dual, "Network Upload",
+                                 "File upload progress:", "Overall progress:", [this, step] {
+                                     StartBatch(step);
+                                 }) == TDialogResult::Cancelled)
         StopAll();
 }
 
@@ -867,8 +867,8 @@ void TBrowseEngine::SerialUpload(TOperation op) {
         ShowStatus("Unable to create serial loader");
         return;
     }
-    Start(op, "Uploading firmware into the Device connected via '" + m_state.SerialPortName +
-                  "'...");
+    Start(op,
+          "Uploading firmware into the Device connected via '" + m_state.SerialPortName + "'...");
     BSTR t = AllocBstr(m_state.SerialPortName);
     m_op->Target->SetTarget(t);
     SysFreeString(t);
@@ -985,8 +985,7 @@ void TBrowseEngine::OnLoadProgress(int percent) {
 // operation that was running (None when it had not got past connecting).
 TOperation TBrowseEngine::Finish() {
     ReleaseOperationObjects(false);
-    const TOperation finished =
-        m_phase == TBrowserPhase::Running ? m_operation : TOperation::None;
+    const TOperation finished = m_phase == TBrowserPhase::Running ? m_operation : TOperation::None;
     m_phase = TBrowserPhase::Idle;
     m_operation = TOperation::None;
     UpdateButtons();

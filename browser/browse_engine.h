@@ -78,8 +78,8 @@ enum class TFileKind { Firmware, Application };
 enum class TProgressKind { Single, Dual };
 
 struct TButtonState {
-    bool List = true, Refresh = true, Upload = true, Buzz = false, Reboot = false,
-         ChangeIp = false, ChangeMac = false, Select = false, Abort = false;
+    bool List = true, Refresh = true, Upload = true, Buzz = false, Reboot = false, ChangeIp = false,
+         ChangeMac = false, Select = false, Abort = false;
     bool operator==(const TButtonState&) const = default;
 };
 
@@ -128,8 +128,7 @@ class TBrowseView {
     virtual void SetProgressLabel(const std::string& text) = 0;
 
     // Questions: nullopt when the user cancels.
-    virtual std::optional<std::string> AskText(const std::string& caption,
-                                               const std::string& label,
+    virtual std::optional<std::string> AskText(const std::string& caption, const std::string& label,
                                                const std::string& text) = 0;
     virtual std::optional<std::string> AskPassword() = 0;
     // A file to load; `path` is where the chooser starts.
@@ -165,7 +164,9 @@ class TBrowseEngine {
 
     // ---- rows
     int RowCount() const { return static_cast<int>(m_rows.size()); }
-    const DeviceRecord& Record(int row) const { return *m_rows[static_cast<std::size_t>(row)].Record; }
+    const DeviceRecord& Record(int row) const {
+        return *m_rows[static_cast<std::size_t>(row)].Record;
+    }
     // The text of a cell as shown (columns 2 to 4 are empty after a Refresh
     // until the device reports again).
     std::string CellText(int row, int column) const;
@@ -231,7 +232,9 @@ class TBrowseEngine {
     void UpdateRow(int row);
     int Compare(int a, int b, int column) const;
 
-    bool Busy() const { return m_phase == TBrowserPhase::Connecting || m_phase == TBrowserPhase::Running; }
+    bool Busy() const {
+        return m_phase == TBrowserPhase::Connecting || m_phase == TBrowserPhase::Running;
+    }
     bool CreateOperationObject(const std::string& progId, bool loader);
     void ReleaseOperationObjects(bool stop);
     void Start(TOperation op, const std::string& status);
