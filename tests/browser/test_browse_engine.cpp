@@ -111,10 +111,8 @@ class TFakeComponent : public IConnectionPointContainer {
             p->GetConnectionInterface(&i);
             if (i == iid && p->m_sink) {
                 ComPtr<IDispatch> sink = p->m_sink;
-                DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()),
-                                  0};
-                sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
-                             nullptr);
+                DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+                sink->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
             }
         }
         for (auto& v : args)
@@ -163,8 +161,8 @@ class TFakeDevice final : public IDeviceCommand,
                           public TFakeComponent {
   public:
     TFakeDevice(TLog& log, std::string progId, HRESULT loadResult, HRESULT connectResult)
-        : TFakeComponent(log, {IID_IDeviceCommandEvents, IID_IDeviceLoaderEvents,
-                               IID_ICmdTargetEvents}),
+        : TFakeComponent(log,
+                         {IID_IDeviceCommandEvents, IID_IDeviceLoaderEvents, IID_ICmdTargetEvents}),
           m_progId(std::move(progId)), m_loadResult(loadResult), m_connectResult(connectResult) {}
 
     ULONG AddRefBase() override { return ++m_refs; }
@@ -613,19 +611,44 @@ TEST_F(Engine, SelectionTextsButtonsAndUploadMenu) {
         {{}, "No devices selected", false, false, false, false, false, false},
         {{"00-50-C2-00-00-01"},
          "This is a programmable VexOS Device.",
-         true, false, true, true, true, true},
+         true,
+         false,
+         true,
+         true,
+         true,
+         true},
         {{"00-50-C2-00-01-01"},
          "This is a \"fixed firmware\" Device Server. This Device is not programmable.",
-         true, true, false, false, true, false},
+         true,
+         true,
+         false,
+         false,
+         true,
+         false},
         {{"00-50-C2-00-00-01", "00-50-C2-00-00-02"},
          "2 VexOS Devices selected",
-         true, false, false, false, true, true},
+         true,
+         false,
+         false,
+         false,
+         true,
+         true},
         {{"00-50-C2-00-01-01", "00-50-C2-00-01-02"},
          "2 \"fixed firmware\" Device Servers selected",
-         true, false, false, false, true, false},
+         true,
+         false,
+         false,
+         false,
+         true,
+         false},
         {{"00-50-C2-00-00-01", "00-50-C2-00-00-02", "00-50-C2-00-01-02"},
          "3 devices selected (2 VexOS Devices, 1 \"fixed firmware\" Device Servers)",
-         true, false, false, false, true, false},
+         true,
+         false,
+         false,
+         false,
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Status);
@@ -715,11 +738,10 @@ TEST_F(Engine, BuzzRunsTheSelectedRowsInTurn) {
     }
     EXPECT_EQ(engine->Phase(), TBrowserPhase::Idle);
     EXPECT_TRUE(view.Buttons.Buzz);
-    EXPECT_EQ(log, (TLog{"create vds.udpbcastdevice command", "target 00-50-C2-00-01-02",
+    EXPECT_EQ(log, (TLog{"create vds.udpbcastdevice command", "target 00-50-C2-00-01-02", "connect",
+                         "send B", "create orlan.udpdevice command", "target 00-50-C2-00-00-02",
                          "connect", "send B", "create orlan.udpdevice command",
-                         "target 00-50-C2-00-00-02", "connect", "send B",
-                         "create orlan.udpdevice command", "target 00-50-C2-00-00-01", "connect",
-                         "send B"}));
+                         "target 00-50-C2-00-00-01", "connect", "send B"}));
     EXPECT_EQ(view.FileProgress, (std::vector<int>{0, 33, 66, 100, 0}));
     EXPECT_TRUE(view.Shown("Buzzing the Device at '00-50-C2-00-01-02'..."));
     EXPECT_TRUE(view.Queued.empty());
@@ -902,8 +924,11 @@ TEST_F(Engine, SerialUploads) {
         bool Note;
     };
     const Case cases[] = {
-        {TUploadCommand::SerialLegacyFirmware, "vds.serialloader", "load /fw/new.bin 0",
-         {"Loading firmware, please wait..."}, true},
+        {TUploadCommand::SerialLegacyFirmware,
+         "vds.serialloader",
+         "load /fw/new.bin 0",
+         {"Loading firmware, please wait..."},
+         true},
         {TUploadCommand::SerialApplication, "orlan.serialdevice", "load /fw/new.bin 7", {}, false},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -289,9 +290,29 @@ TEST_F(Browser, HeaderClicksSortAndMoveTheArrow) {
         QVariant MacArrow, IpArrow;
     };
     std::vector<Seen> seen;
+    // The arrow is drawn right of the title, inside its section.
+    auto arrowRightOfTitle = [](TBrowseWindow& w, int column, const QString& title) {
+        TDeviceHeader* h = w.hdDevices;
+        const QRect arrow = h->ArrowRect(column);
+        const int left = h->sectionViewportPosition(column);
+        EXPECT_GE(arrow.left(), left + h->fontMetrics().horizontalAdvance(title))
+            << title.toStdString();
+        EXPECT_LT(arrow.right(), left + h->sectionSize(column)) << title.toStdString();
+        const QImage image = h->viewport()->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        int dark = 0;
+        for (int y = qRound(arrow.top() * dpr); y <= qRound(arrow.bottom() * dpr); ++y)
+            for (int x = qRound(arrow.left() * dpr); x <= qRound(arrow.right() * dpr); ++x)
+                dark += image.pixelColor(x, y) == QColor(64, 64, 64);
+        EXPECT_GT(dark, 0) << "arrow of " << title.toStdString() << " drawn where it belongs";
+    };
     auto look = [&](TBrowseWindow& w) {
         seen.push_back({Column(w, 1), Column(w, 2), Arrow(w, 1), Arrow(w, 2)});
         EXPECT_EQ(w.hdDevices->ArrowRect(1).isNull(), seen.back().MacArrow.isNull());
+        if (!seen.back().MacArrow.isNull())
+            arrowRightOfTitle(w, 1, "MAC");
+        if (!seen.back().IpArrow.isNull())
+            arrowRightOfTitle(w, 2, "IP");
     };
     driver.Then(RefreshDone, [&](TBrowseWindow& w) {
         ClickHeader(w, 1);
