@@ -319,6 +319,9 @@ TBrowseWindow::TBrowseWindow(TBrowseDlgState& state, QWidget* owner, TCreateComp
     const int macWidth =
         lvDevices->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00-00-00-00")) + 16;
     lvDevices->setColumnWidth(1, std::max(kColumns[1].Width, macWidth));
+    // Titles start at the left, as in a list view's header; the sort arrow
+    // follows the title.
+    hdDevices->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hdDevices->setSectionsClickable(true);
     hdDevices->setSortIndicatorShown(false);
     hdDevices->setStretchLastSection(true);

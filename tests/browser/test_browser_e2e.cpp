@@ -305,6 +305,18 @@ TEST_F(Browser, HeaderClicksSortAndMoveTheArrow) {
             for (int x = qRound(arrow.left() * dpr); x <= qRound(arrow.right() * dpr); ++x)
                 dark += image.pixelColor(x, y) == QColor(64, 64, 64);
         EXPECT_GT(dark, 0) << "arrow of " << title.toStdString() << " drawn where it belongs";
+        // Every stroke of the title lies left of the arrow.
+        int rightmostText = -1;
+        const int from = qRound((left + 2) * dpr),
+                  to = qRound((left + h->sectionSize(column) - 3) * dpr);
+        const int arrowFrom = qRound((arrow.left() - 1) * dpr),
+                  arrowTo = qRound(arrow.right() * dpr);
+        for (int y = qRound(arrow.top() * dpr); y <= qRound(arrow.bottom() * dpr); ++y)
+            for (int x = from; x < to; ++x)
+                if ((x < arrowFrom || x > arrowTo) && image.pixelColor(x, y).lightness() < 100)
+                    rightmostText = std::max(rightmostText, x);
+        EXPECT_GE(rightmostText, 0) << "the title " << title.toStdString() << " is drawn";
+        EXPECT_LT(rightmostText, qRound(arrow.left() * dpr)) << title.toStdString();
     };
     auto look = [&](TBrowseWindow& w) {
         seen.push_back({Column(w, 1), Column(w, 2), Arrow(w, 1), Arrow(w, 2)});
