@@ -524,21 +524,36 @@ TEST_F(Browser, ChangeIpRefusedThenGivenThePasswordSendsAgainAndRefreshes) {
 }
 
 TEST_F(Browser, ChangeMacAcceptedRebootsTheSelectedRow) {
-    driver.Prompts = {QString("00-50-c2-00-00-01")}; // still reachable under its new MAC
+    // There and back: the device keeps its old MAC until the reboot that
+    // follows the change, and the refresh after it lists the new one. (The
+    // fleet is shared by the tests, so it ends with the MAC it began with.)
+    driver.Prompts = {QString("00-50-C2-00-00-09"), QString("00-50-C2-00-00-01")};
     driver.Then(RefreshDone, [](TBrowseWindow& w) {
         Select(w, {"00-50-C2-00-00-01"});
         w.btnChangeMac->click();
     });
-    driver.Then(RefreshDone, [](TBrowseWindow& w) { w.btnClose->click(); });
+    auto listed = [](const char* mac) {
+        return [mac](TBrowseWindow& w) { return RefreshDone(w) && RowByMac(w, mac) >= 0; };
+    };
+    driver.Then(listed("00-50-C2-00-00-09"), [](TBrowseWindow& w) {
+        Select(w, {"00-50-C2-00-00-09"});
+        w.btnChangeMac->click();
+    });
+    driver.Then(listed("00-50-C2-00-00-01"), [](TBrowseWindow& w) { w.btnClose->click(); });
     Run();
     const int changed = static_cast<int>(driver.Statuses.indexOf("MAC address changed"));
     const int reboot =
         static_cast<int>(driver.Statuses.indexOf("Rebooting the Device at '00-50-C2-00-00-01'..."));
     ASSERT_GE(changed, 0) << driver.Statuses.join("|").toStdString();
     EXPECT_GT(reboot, changed);
-    ASSERT_EQ(driver.Boxes.size(), 1u) << "the boot note at the refresh after the reboot";
-    EXPECT_EQ(driver.Boxes[0].Icon, QMessageBox::Information);
-    EXPECT_TRUE(driver.Boxes[0].Text.startsWith("Note, that certain devices"));
+    EXPECT_TRUE(driver.Statuses.contains("Rebooting the Device at '00-50-C2-00-00-09'..."));
+    EXPECT_EQ(driver.Statuses.filter("Device reboots").size(), 2)
+        << driver.Statuses.join("|").toStdString();
+    ASSERT_EQ(driver.Boxes.size(), 2u) << "the boot note at the refresh after each reboot";
+    for (const TBox& box : driver.Boxes) {
+        EXPECT_EQ(box.Icon, QMessageBox::Information);
+        EXPECT_TRUE(box.Text.startsWith("Note, that certain devices")) << box.Text.toStdString();
+    }
 }
 
 TEST_F(Browser, NetworkFirmwareToTwoDevicesEndsWithOneInformationBox) {
