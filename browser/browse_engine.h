@@ -12,13 +12,13 @@
 //
 // Phases and operations (TBrowserPhase, TOperation below):
 //
-//   Idle ──Refresh──> Refreshing ──last refresh object done──> Idle
-//   Idle/Refreshing ──operation button──> Connecting(op) ──connected──> Running(op)
-//   Running(op) ──reply / load done / failure──> Idle
-//   any ──StopAll (Abort, failed connect, Cancel, window closing)──> Idle
+//   Idle --Refresh--> Refreshing --last refresh object done--> Idle
+//   Idle/Refreshing --operation button--> Connecting(op) --connected--> Running(op)
+//   Running(op) --reply / load done / failure--> Idle
+//   any --StopAll (Abort, failed connect, Cancel, window closing)--> Idle
 //
 // A password retry keeps the operation where it is. A batch (Buzz, Reboot,
-// network uploads) runs Connecting → Running → Idle for each selected row.
+// network uploads) runs Connecting -> Running -> Idle for each selected row.
 #pragma once
 
 #include "browser/browse_dlg.h"
@@ -42,8 +42,7 @@ enum class TBrowserPhase {
     Running,    // connected: the operation's command or load runs
 };
 
-// The device operations. The numbers are the operation codes the component
-// events and status texts of the original tool were keyed on.
+// The device operations, by their operation codes (3 to 13; 0 none).
 enum class TOperation {
     None = 0,
     SerialLegacyFirmware = 3, // "vds.serialloader", X-Modem

@@ -418,8 +418,8 @@ TBrowseWindow::TBrowseWindow(TBrowseDlgState& state, QWidget* owner, TCreateComp
 }
 
 TBrowseWindow::~TBrowseWindow() {
-    m_engine.reset(); // stops what runs; its last calls still reach the widgets
     mdDevices->Attach(nullptr);
+    m_engine.reset(); // stops what runs; its last calls still reach the widgets
 }
 
 void TBrowseWindow::reject() {
