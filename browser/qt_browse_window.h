@@ -1,21 +1,19 @@
-// The device browser window "Scoutbox": the list of the devices the two
-// refresh objects find, the operation buttons and the upload menu, the status
-// bar with its progress bar, and the operation engine that drives the device
-// objects in two stages (connect, then command or load), one selected row
-// after another. It ends with "Select" (only for exactly one chosen VexOS
-// device, never in standalone mode; Output becomes its MAC) or with "Close",
-// the close box or Esc (end code 2).
+// The device browser window "Scoutbox": the list of devices, the operation
+// buttons and the upload menu, the status bar with its progress bar. It draws
+// what the engine (browse_engine.h) holds and hands every user action to it;
+// the engine asks it questions through the prompts, choosers and the
+// progress window of qt_aux_windows.h.
 #pragma once
 
-#include "browser/browse_dlg.h"
-#include "browser/device_record.h"
+#include "browser/browse_engine.h"
 
+#include <QAbstractTableModel>
 #include <QDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <functional>
-#include <list>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QLabel;
@@ -23,56 +21,87 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace rt417 {
 
 class TProgressWindow;
-class TEventSink;
 
 // Dialog units of the window templates in pixels of a widget's font.
 QRect DluRect(const QWidget& w, int x, int y, int width, int height);
 QSize DluSize(const QWidget& w, int width, int height);
 
-// An advised event connection: the connection point and its cookie.
-struct TAdviseLink {
-    ComPtr<IConnectionPoint> Point;
-    DWORD Cookie = 0;
-    bool Advise(IUnknown* object, const IID& events, IDispatch* sink);
-    void Unadvise();
-};
-
-class TBrowseWindow : public QDialog {
+// The engine's rows as a table. Qt::UserRole of a column title: the sort
+// arrow shown on it (0 up, 1 down), none on unsorted columns.
+class TDeviceModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
-    // Operation codes; 0 idle, 1 refreshing, 2 an operation is starting.
-    enum TOperation {
-        opSerialLegacy = 3,
-        opSerialFirmware = 4,
-        opSerialApplication = 5,
-        opNetServerFirmware = 6,
-        opNetVexOSFirmware = 7,
-        opNetApplication = 8,
-        opBuzz = 9,
-        opChangeIp = 10,
-        opChangeMac = 11,
-        opRebootVexOS = 12,
-        opRebootServer = 13,
-    };
+    explicit TDeviceModel(QObject* parent) : QAbstractTableModel(parent) {}
+    void Attach(const TBrowseEngine* engine) { m_engine = engine; }
 
-    TBrowseWindow(TBrowseDlgState& state, QWidget* owner);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void RowInserted(int row);
+    void RowRemoved(int row);
+    void RowChanged(int row);
+    void RowsAboutToBeReordered();
+    void RowsReordered(const std::vector<int>& newIndex);
+    void SortArrowChanged();
+
+  private:
+    const TBrowseEngine* m_engine = nullptr;
+    int m_rows = 0; // as the views know them, while the engine changes
+};
+
+// Column titles with the sort arrow right of the title.
+class TDeviceHeader final : public QHeaderView {
+    Q_OBJECT
+  public:
+    explicit TDeviceHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    // Where the arrow of a section goes, in header coordinates; empty for a
+    // section without one.
+    QRect ArrowRect(int logicalIndex) const;
+
+  protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// The device list: rows are selected by dragging from a row (the engine's
+// drag rule), not by Qt's own drag selection.
+class TDeviceList final : public QTreeView {
+    Q_OBJECT
+  public:
+    explicit TDeviceList(QWidget* parent) : QTreeView(parent) {}
+    std::function<void(int row)> OnDragBegin;
+    std::function<void(const TDragPoint&)> OnDragTo;
+    std::function<void()> OnDragEnd;
+    std::function<bool()> Dragging;
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+
+  private:
+    bool m_dragMoved = false;
+};
+
+class TBrowseWindow final : public QDialog, private TBrowseView {
+    Q_OBJECT
+  public:
+    TBrowseWindow(TBrowseDlgState& state, QWidget* owner,
+                  TCreateComponent create = CreateByProgIdFunction());
     ~TBrowseWindow() override;
 
-    // Status-bar part 0; at most 260 characters are shown.
-    void ShowStatus(const QString& text);
-    void SetFileProgress(int percent);
-    void SetOverallProgress(int percent);
-    void UpdateButtons();
-    void ShowSelectionStatus();
-    int BrowserState() const { return m_browserState; }
+    TBrowseEngine& Engine() { return *m_engine; }
+    static TCreateComponent CreateByProgIdFunction();
 
-    QTreeWidget* lvDevices;
+    TDeviceList* lvDevices;
+    TDeviceModel* mdDevices;
+    TDeviceHeader* hdDevices;
     QPushButton* btnRefresh;
     QPushButton* btnBuzz;
     QPushButton* btnChangeMac;
@@ -98,89 +127,41 @@ class TBrowseWindow : public QDialog {
 
   public slots:
     void reject() override; // close box and Esc: end code 2
-    void Refresh();
-    void StopAll();
-    void BuzzClicked();
-    void RebootClicked();
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The list
-    static DeviceRecord* RecordOf(const QTreeWidgetItem* item);
-    QTreeWidgetItem* RowOf(int kind, int id) const;
-    DeviceRecord* SelectedRecord() const;
-    void UpdateRow(QTreeWidgetItem* row, DeviceRecord& record);
-    void SortByColumn(int column);
-    void SelectionChanged();
-    void SelectClicked();
-    void DragTo(int y);
-
-    // Refresh events
-    void OnRefreshEvent(int kind, DISPID id, const DISPPARAMS& params);
-    void OnDeviceSeen(int kind, int id);
-    void OnDeviceGone(int kind, int id);
-
-    // The operation engine
-    bool CreateOperationObject(const std::string& progId, bool loader);
-    void ReleaseOperationObjects(bool stop);
-    void StartBatch(std::function<void(DeviceRecord&)> step);
-    bool NextBatchStep();
-    void BuzzStep(DeviceRecord& r);
-    void RebootStep(DeviceRecord& r);
-    void NetFirmwareStep(DeviceRecord& r);
-    void NetApplicationStep(DeviceRecord& r);
-    void ConnectTo(const std::string& target);
-    void ChangeIpClicked();
-    void ChangeMacClicked();
     void UploadClicked();
-    void NetworkUpload(bool application);
-    void SerialUpload(int code);
-    void OnOperationEvent(DISPID id, const DISPPARAMS& params);
-    void OnConnectResult(int code, const QString& text);
-    void OnLoadProgress(int percent);
-    void OnLoadDone(int code, const QString& text);
-    void OnReply(int code, const QString& status, const QString& reply);
-    void FinishCommand();
-    void EndProgressWindow(int code);
-    void QueueRefresh();
-    void ErrorBox(const QString& text, const QString& caption);
+    void ListSelectionChanged();
 
-    TBrowseDlgState& m_state;
-    int m_browserState = 0;
-    int m_operationCode = 0;
+    // TBrowseView
+    void RowInserted(int row) override;
+    void RowRemoved(int row) override;
+    void RowChanged(int row) override { mdDevices->RowChanged(row); }
+    void RowsAboutToBeReordered() override;
+    void RowsReordered(const std::vector<int>& newIndex) override;
+    void SortArrowChanged() override { mdDevices->SortArrowChanged(); }
+    void ShowSelection(int focus) override;
+    void ShowStatus(const std::string& text) override;
+    void ShowButtons(const TButtonState& buttons) override;
+    void SetFileProgress(int percent) override;
+    void SetOverallProgress(int percent) override;
+    void SetProgressLabel(const std::string& text) override;
+    std::optional<std::string> AskText(const std::string& caption, const std::string& label,
+                                       const std::string& text) override;
+    std::optional<std::string> AskPassword() override;
+    std::optional<std::string> ChooseFile(TFileKind kind, const std::string& path) override;
+    std::optional<std::string> ChooseSerialPort(const std::string& preselected) override;
+    void ShowMessage(TMessageIcon icon, const std::string& caption,
+                     const std::string& text) override;
+    TDialogResult RunProgressWindow(TProgressKind kind, const std::string& caption,
+                                    const std::string& label1, const std::string& label2,
+                                    const std::function<void()>& onOpen) override;
+    void EndProgressWindow(TDialogResult result) override;
+    void Queue(TFollowUp followUp) override;
+    void EndWindow(TDialogResult result) override;
 
-    struct TRefreshObject {
-        ComPtr<IUdpRefresh> Object;
-        TAdviseLink Link;
-        ComPtr<TEventSink> Sink;
-        int Percent = 0;
-    };
-    TRefreshObject m_refresh[2]; // orlan (VexOS devices), vds (device servers)
-    int m_outstanding = 0;
-    std::list<std::unique_ptr<DeviceRecord>> m_records; // insertion order
-    int m_sortColumn = -1;
-    bool m_sortAscending = true;
-    int m_dragAnchor = -1;
-    std::optional<std::string> m_preselectMac;
-    QString m_pendingMessage;
-
-    ComPtr<TEventSink> m_opSink;
-    ComPtr<IDeviceLoader> m_loader;
-    TAdviseLink m_loaderLink;
-    ComPtr<IDeviceCommand> m_command;
-    TAdviseLink m_commandLink;
-    ComPtr<ICmdTarget> m_target;
-    TAdviseLink m_targetLink;
-    std::string m_loginAddress;
-    std::string m_commandText;
-    std::string m_newIpText;
-    std::function<void(DeviceRecord&)> m_batchStep;
-    int m_batchDone = 0;
-    int m_batchTotal = 0;
-    int m_batchRow = -1;
+    std::unique_ptr<TBrowseEngine> m_engine;
     TProgressWindow* m_progress = nullptr;
+    bool m_showingSelection = false; // the engine's selection is being shown
 };
 
 // Runs the browser window modally for a dialog object, owned by the calling

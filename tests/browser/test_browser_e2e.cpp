@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <deque>
 #include <filesystem>
@@ -76,12 +76,27 @@ class Driver : public QObject {
     }
 
     int Run(IVexDialog* dlg) {
+        qApp->installEventFilter(this);
         QTimer tick;
         connect(&tick, &QTimer::timeout, this, [this] { Tick(); });
         tick.start(2);
         std::int32_t result = 0;
         EXPECT_EQ(dlg->DoModal(&result), S_OK);
         return result;
+    }
+
+  protected:
+    // The user's Cancel as soon as a load reports progress: the stand-ins'
+    // loads end within a few milliseconds, faster than the driver's tick.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* progress = qobject_cast<TProgressWindow*>(watched);
+        if (progress && event->type() == QEvent::Show && CancelProgressWhenLoading) {
+            connect(progress->pbFile, &QProgressBar::valueChanged, progress, [progress](int v) {
+                if (v > 0)
+                    QTimer::singleShot(0, progress->btnCancel, &QPushButton::click);
+            });
+        }
+        return QObject::eventFilter(watched, event);
     }
 
   private:
@@ -121,8 +136,6 @@ class Driver : public QObject {
             }
             if (ProgressLabels.isEmpty() || ProgressLabels.back() != progress->lbFile->text())
                 ProgressLabels << progress->lbFile->text();
-            if (CancelProgressWhenLoading && progress->pbFile->value() > 0)
-                progress->btnCancel->click();
         } else if (auto* browser = qobject_cast<TBrowseWindow*>(w)) {
             if (browser->property("watched").isNull()) {
                 browser->setProperty("watched", true);
@@ -145,34 +158,61 @@ class Driver : public QObject {
     }
 };
 
-bool RefreshDone(TBrowseWindow& w) {
-    return w.BrowserState() == 0 && w.lbStatus->text() == QStringLiteral("Refresh complete.");
-}
 bool Idle(TBrowseWindow& w) {
-    return w.BrowserState() == 0;
+    return w.Engine().Phase() == TBrowserPhase::Idle;
+}
+bool RefreshDone(TBrowseWindow& w) {
+    return Idle(w) && w.lbStatus->text() == QStringLiteral("Refresh complete.");
 }
 
-QTreeWidgetItem* RowByMac(TBrowseWindow& w, const QString& mac) {
-    for (int i = 0; i < w.lvDevices->topLevelItemCount(); ++i)
-        if (w.lvDevices->topLevelItem(i)->text(1).compare(mac, Qt::CaseInsensitive) == 0)
-            return w.lvDevices->topLevelItem(i);
-    return nullptr;
+int Rows(TBrowseWindow& w) {
+    return w.mdDevices->rowCount();
 }
 
+QString Cell(TBrowseWindow& w, int row, int column) {
+    return w.mdDevices->index(row, column).data().toString();
+}
+
+// The row shown with this MAC, -1 for none.
+int RowByMac(TBrowseWindow& w, const QString& mac) {
+    for (int i = 0; i < Rows(w); ++i)
+        if (Cell(w, i, 1).compare(mac, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool IsSelected(TBrowseWindow& w, int row) {
+    return w.lvDevices->selectionModel()->isRowSelected(row, {});
+}
+
+QStringList SelectedMacs(TBrowseWindow& w) {
+    QStringList out;
+    for (int i = 0; i < Rows(w); ++i)
+        if (IsSelected(w, i))
+            out << Cell(w, i, 1);
+    return out;
+}
+
+// Selects as the user's clicks would, through the list's selection.
 void Select(TBrowseWindow& w, const QStringList& macs) {
-    w.lvDevices->clearSelection();
+    QItemSelection selection;
     for (const QString& m : macs)
-        if (QTreeWidgetItem* row = RowByMac(w, m))
-            row->setSelected(true);
+        if (const int row = RowByMac(w, m); row >= 0)
+            selection.select(w.mdDevices->index(row, 0), w.mdDevices->index(row, 4));
         else
             ADD_FAILURE() << "no row " << m.toStdString();
+    w.lvDevices->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 QStringList Column(TBrowseWindow& w, int c) {
     QStringList out;
-    for (int i = 0; i < w.lvDevices->topLevelItemCount(); ++i)
-        out << w.lvDevices->topLevelItem(i)->text(c);
+    for (int i = 0; i < Rows(w); ++i)
+        out << Cell(w, i, c);
     return out;
+}
+
+QVariant Arrow(TBrowseWindow& w, int column) {
+    return w.mdDevices->headerData(column, Qt::Horizontal, Qt::UserRole);
 }
 
 void ClickHeader(TBrowseWindow& w, int column) {
@@ -250,11 +290,41 @@ TEST_F(Browser, HeaderClicksSortAndMoveTheArrow) {
         QVariant MacArrow, IpArrow;
     };
     std::vector<Seen> seen;
+    // The arrow is drawn right of the title, inside its section.
+    auto arrowRightOfTitle = [](TBrowseWindow& w, int column, const QString& title) {
+        TDeviceHeader* h = w.hdDevices;
+        const QRect arrow = h->ArrowRect(column);
+        const int left = h->sectionViewportPosition(column);
+        EXPECT_GE(arrow.left(), left + h->fontMetrics().horizontalAdvance(title))
+            << title.toStdString();
+        EXPECT_LT(arrow.right(), left + h->sectionSize(column)) << title.toStdString();
+        const QImage image = h->viewport()->grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        int dark = 0;
+        for (int y = qRound(arrow.top() * dpr); y <= qRound(arrow.bottom() * dpr); ++y)
+            for (int x = qRound(arrow.left() * dpr); x <= qRound(arrow.right() * dpr); ++x)
+                dark += image.pixelColor(x, y) == QColor(64, 64, 64);
+        EXPECT_GT(dark, 0) << "arrow of " << title.toStdString() << " drawn where it belongs";
+        // Every stroke of the title lies left of the arrow.
+        int rightmostText = -1;
+        const int from = qRound((left + 2) * dpr),
+                  to = qRound((left + h->sectionSize(column) - 3) * dpr);
+        const int arrowFrom = qRound((arrow.left() - 1) * dpr),
+                  arrowTo = qRound(arrow.right() * dpr);
+        for (int y = qRound(arrow.top() * dpr); y <= qRound(arrow.bottom() * dpr); ++y)
+            for (int x = from; x < to; ++x)
+                if ((x < arrowFrom || x > arrowTo) && image.pixelColor(x, y).lightness() < 100)
+                    rightmostText = std::max(rightmostText, x);
+        EXPECT_GE(rightmostText, 0) << "the title " << title.toStdString() << " is drawn";
+        EXPECT_LT(rightmostText, qRound(arrow.left() * dpr)) << title.toStdString();
+    };
     auto look = [&](TBrowseWindow& w) {
-        QTreeWidgetItem* h = w.lvDevices->headerItem();
-        seen.push_back(
-            {Column(w, 1), Column(w, 2), h->data(1, Qt::UserRole), h->data(2, Qt::UserRole)});
-        EXPECT_EQ(h->icon(1).isNull(), seen.back().MacArrow.isNull());
+        seen.push_back({Column(w, 1), Column(w, 2), Arrow(w, 1), Arrow(w, 2)});
+        EXPECT_EQ(w.hdDevices->ArrowRect(1).isNull(), seen.back().MacArrow.isNull());
+        if (!seen.back().MacArrow.isNull())
+            arrowRightOfTitle(w, 1, "MAC");
+        if (!seen.back().IpArrow.isNull())
+            arrowRightOfTitle(w, 2, "IP");
     };
     driver.Then(RefreshDone, [&](TBrowseWindow& w) {
         ClickHeader(w, 1);
@@ -263,7 +333,7 @@ TEST_F(Browser, HeaderClicksSortAndMoveTheArrow) {
         look(w);
         ClickHeader(w, 2);
         look(w);
-        EXPECT_TRUE(w.lvDevices->headerItem()->icon(1).isNull()) << "MAC arrow removed";
+        EXPECT_TRUE(w.hdDevices->ArrowRect(1).isNull()) << "MAC arrow removed";
         w.btnClose->click();
     });
     Run();
@@ -290,15 +360,13 @@ TEST_F(Browser, PreselectsTheInputMacIgnoringCaseOnlyOnce) {
     VariantClear(&in);
     QStringList afterOpening, afterRefresh;
     driver.Then(RefreshDone, [&](TBrowseWindow& w) {
-        for (auto* i : w.lvDevices->selectedItems())
-            afterOpening << i->text(1);
-        EXPECT_EQ(w.lvDevices->currentItem(), RowByMac(w, "00-50-C2-00-00-02"));
+        afterOpening = SelectedMacs(w);
+        EXPECT_EQ(w.lvDevices->currentIndex().row(), RowByMac(w, "00-50-C2-00-00-02"));
         Select(w, {"00-50-C2-00-00-01"}); // the user chooses another
         w.btnRefresh->click();
     });
     driver.Then(RefreshDone, [&](TBrowseWindow& w) {
-        for (auto* i : w.lvDevices->selectedItems())
-            afterRefresh << i->text(1);
+        afterRefresh = SelectedMacs(w);
         w.btnSelect->click();
     });
     EXPECT_EQ(Run(), kModalSelected);
@@ -327,25 +395,24 @@ TEST_F(Browser, SelectionSummaryAndButtonsFollowTheSelection) {
 }
 
 TEST_F(Browser, DragSelectsFromTheAnchorToAboveTheFirstOrBelowTheLastRow) {
-    std::vector<int> up, down;
+    std::vector<int> up, down, released;
     auto selectedRows = [](TBrowseWindow& w) {
         std::vector<int> rows;
-        for (int i = 0; i < w.lvDevices->topLevelItemCount(); ++i)
-            if (w.lvDevices->topLevelItem(i)->isSelected())
+        for (int i = 0; i < Rows(w); ++i)
+            if (IsSelected(w, i))
                 rows.push_back(i);
         return rows;
     };
     driver.Then(RefreshDone, [&](TBrowseWindow& w) {
         QWidget* vp = w.lvDevices->viewport();
-        auto rect = [&](int row) {
-            return w.lvDevices->visualItemRect(w.lvDevices->topLevelItem(row));
-        };
+        auto rect = [&](int row) { return w.lvDevices->visualRect(w.mdDevices->index(row, 1)); };
         QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(10, rect(5).center().y()));
         QMouseEvent above(QEvent::MouseMove, QPointF(10, -5), vp->mapToGlobal(QPointF(10, -5)),
                           Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(vp, &above);
         up = selectedRows(w);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(10, 1));
+        // This drag starts on a row the first one selected.
         QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(10, rect(2).center().y()));
         const QPointF below(10, vp->height() - 2);
         QMouseEvent move(QEvent::MouseMove, below, vp->mapToGlobal(below), Qt::NoButton,
@@ -353,11 +420,13 @@ TEST_F(Browser, DragSelectsFromTheAnchorToAboveTheFirstOrBelowTheLastRow) {
         QApplication::sendEvent(vp, &move);
         down = selectedRows(w);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, below.toPoint());
+        released = selectedRows(w);
         w.btnClose->click();
     });
     Run();
     EXPECT_EQ(up, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(down, (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(released, down) << "the release below the rows keeps the dragged selection";
 }
 
 TEST_F(Browser, DoubleClickEndsWithTheMacOnlyOutsideStandaloneMode) {
@@ -372,9 +441,9 @@ TEST_F(Browser, DoubleClickEndsWithTheMacOnlyOutsideStandaloneMode) {
         Driver drv;
         bool stayed = false;
         drv.Then(RefreshDone, [&](TBrowseWindow& w) {
-            QTreeWidgetItem* row = RowByMac(w, "00-50-C2-00-00-02");
+            const int row = RowByMac(w, "00-50-C2-00-00-02");
             Select(w, {"00-50-C2-00-00-02"});
-            emit w.lvDevices->itemDoubleClicked(row, 1);
+            emit w.lvDevices->doubleClicked(w.mdDevices->index(row, 1));
             stayed = w.isVisible();
             if (stayed)
                 w.btnClose->click();
@@ -438,11 +507,11 @@ TEST_F(Browser, ChangeIpRefusedThenGivenThePasswordSendsAgainAndRefreshes) {
     QString ipAfter;
     driver.Then(
         [](TBrowseWindow& w) {
-            return RefreshDone(w) && RowByMac(w, "00-50-C2-00-01-01") &&
-                   RowByMac(w, "00-50-C2-00-01-01")->text(2) == "127.0.0.99";
+            const int row = RowByMac(w, "00-50-C2-00-01-01");
+            return RefreshDone(w) && row >= 0 && Cell(w, row, 2) == "127.0.0.99";
         },
         [&](TBrowseWindow& w) {
-            ipAfter = RowByMac(w, "00-50-C2-00-01-01")->text(2);
+            ipAfter = Cell(w, RowByMac(w, "00-50-C2-00-01-01"), 2);
             w.btnClose->click();
         });
     Run();
@@ -455,21 +524,36 @@ TEST_F(Browser, ChangeIpRefusedThenGivenThePasswordSendsAgainAndRefreshes) {
 }
 
 TEST_F(Browser, ChangeMacAcceptedRebootsTheSelectedRow) {
-    driver.Prompts = {QString("00-50-c2-00-00-01")}; // still reachable under its new MAC
+    // There and back: the device keeps its old MAC until the reboot that
+    // follows the change, and the refresh after it lists the new one. (The
+    // fleet is shared by the tests, so it ends with the MAC it began with.)
+    driver.Prompts = {QString("00-50-C2-00-00-09"), QString("00-50-C2-00-00-01")};
     driver.Then(RefreshDone, [](TBrowseWindow& w) {
         Select(w, {"00-50-C2-00-00-01"});
         w.btnChangeMac->click();
     });
-    driver.Then(RefreshDone, [](TBrowseWindow& w) { w.btnClose->click(); });
+    auto listed = [](const char* mac) {
+        return [mac](TBrowseWindow& w) { return RefreshDone(w) && RowByMac(w, mac) >= 0; };
+    };
+    driver.Then(listed("00-50-C2-00-00-09"), [](TBrowseWindow& w) {
+        Select(w, {"00-50-C2-00-00-09"});
+        w.btnChangeMac->click();
+    });
+    driver.Then(listed("00-50-C2-00-00-01"), [](TBrowseWindow& w) { w.btnClose->click(); });
     Run();
     const int changed = static_cast<int>(driver.Statuses.indexOf("MAC address changed"));
     const int reboot =
         static_cast<int>(driver.Statuses.indexOf("Rebooting the Device at '00-50-C2-00-00-01'..."));
     ASSERT_GE(changed, 0) << driver.Statuses.join("|").toStdString();
     EXPECT_GT(reboot, changed);
-    ASSERT_EQ(driver.Boxes.size(), 1u) << "the boot note at the refresh after the reboot";
-    EXPECT_EQ(driver.Boxes[0].Icon, QMessageBox::Information);
-    EXPECT_TRUE(driver.Boxes[0].Text.startsWith("Note, that certain devices"));
+    EXPECT_TRUE(driver.Statuses.contains("Rebooting the Device at '00-50-C2-00-00-09'..."));
+    EXPECT_EQ(driver.Statuses.filter("Device reboots").size(), 2)
+        << driver.Statuses.join("|").toStdString();
+    ASSERT_EQ(driver.Boxes.size(), 2u) << "the boot note at the refresh after each reboot";
+    for (const TBox& box : driver.Boxes) {
+        EXPECT_EQ(box.Icon, QMessageBox::Information);
+        EXPECT_TRUE(box.Text.startsWith("Note, that certain devices")) << box.Text.toStdString();
+    }
 }
 
 TEST_F(Browser, NetworkFirmwareToTwoDevicesEndsWithOneInformationBox) {
@@ -508,7 +592,7 @@ TEST_F(Browser, CancellingTheNetworkProgressWindowStopsTheBatch) {
     driver.Then(Idle, [&](TBrowseWindow& w) {
         // Long enough for a load that was not stopped to end.
         QTimer::singleShot(100, &w, [&idle, &w] {
-            idle = w.BrowserState() == 0 && w.btnBuzz->isEnabled();
+            idle = Idle(w) && w.btnBuzz->isEnabled();
             w.btnClose->click();
         });
     });
@@ -543,8 +627,7 @@ TEST_F(Browser, SerialUploadWhoseConnectFailsSaysSoAndReturnsToIdle) {
     driver.Then(RefreshDone, [](TBrowseWindow& w) { w.acSerialApplication->trigger(); });
     driver.Then([](TBrowseWindow& w) { return w.lbStatus->text().startsWith("Unable to connect"); },
                 [&](TBrowseWindow& w) {
-                    idle = w.BrowserState() == 0 && w.btnRefresh->isEnabled() &&
-                           !w.btnAbort->isEnabled();
+                    idle = Idle(w) && w.btnRefresh->isEnabled() && !w.btnAbort->isEnabled();
                     w.btnClose->click();
                 });
     Run();

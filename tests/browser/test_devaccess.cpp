@@ -92,9 +92,16 @@ TEST(Fleet, ScriptedConnectsAndReplies) {
     EXPECT_EQ(fleet.Find(TKind::Server, 1)->Ip, "127.0.0.21");
     EXPECT_EQ(fleet.Command(nullptr, "A00-50-C2-00-01-01/secret/127.0.0.31").Reply, "A");
     EXPECT_EQ(fleet.Find(TKind::Server, 1)->Ip, "127.0.0.31");
+    // Change MAC: the device answers at its old MAC until the reboot that
+    // follows, which reaches it there; afterwards it has the new one.
     const auto vexos = fleet.Find(TKind::VexOS, 1);
+    const std::string oldMac = vexos->Mac;
     EXPECT_EQ(fleet.Command(vexos, "H00-50-C2-00-00-09").Reply, "A");
+    EXPECT_EQ(fleet.ConnectTo(oldMac, false).Code, kConnectOk);
+    EXPECT_EQ(fleet.ByTarget(oldMac, false), vexos);
+    EXPECT_EQ(fleet.Command(vexos, "EC").Reply, "A");
     EXPECT_EQ(vexos->Mac, "00-50-C2-00-00-09");
+    EXPECT_EQ(fleet.ConnectTo(oldMac, false).Code, kConnectNoDevice);
     EXPECT_NE(fleet.Command(nullptr, "B").Code, 0) << "no device connected";
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace devaccess {
 
@@ -237,9 +238,14 @@ TReply TFleet::Command(const std::shared_ptr<TDevice>& device, std::string_view 
     } else if (command == "B") {
         status = "Device buzzed";
     } else if (command == "EC" || command == "E") {
+        // A new MAC takes effect as the device starts again.
+        if (!d->NewMac.empty())
+            d->Mac = std::exchange(d->NewMac, std::string());
         status = "Device reboots";
     } else if (!command.empty() && command[0] == 'H') {
-        d->Mac = std::string(command.substr(1));
+        // Kept until the reboot that follows: the device still answers at
+        // its old MAC until then.
+        d->NewMac = std::string(command.substr(1));
         status = "MAC address changed";
     } else {
         answer = '?';

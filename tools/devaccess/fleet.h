@@ -37,6 +37,7 @@ struct TDevice {
     std::vector<int> Progress = {0, 25, 50, 75, 100};
     std::vector<std::string> Refuse;
     std::string Reply;
+    std::string NewMac; // set by "H", taken as the MAC at the next reboot
 
     bool PresentInPass(int pass) const { return pass >= From && (Until == 0 || pass <= Until); }
 };

@@ -440,19 +440,28 @@ class TDeviceObject final : public IDeviceCommand,
     HRESULT LoadFile(BSTR path, std::int32_t kind) override {
         if (!m_connected || !m_device || !TFleet::Accepts(*m_device, TextOf(path), kind))
             return E_FAIL;
-        int step = 1;
-        for (int p : m_device->Progress)
-            Post(step++,
-                 [this, p] { Fire(IID_IDeviceLoaderEvents, DISPID_OnLoadProgress, {Int(p)}); });
-        Post(step, [this] {
-            const TOutcome o = TFleet::LoadResult(*m_device);
-            Fire(IID_IDeviceLoaderEvents, DISPID_OnLoadDone, {Int(o.Code), Text(o.Text)});
-        });
+        PostLoadStep(0);
         return S_OK;
     }
     HRESULT StopLoad() override {
         CancelPosted();
         return S_OK;
+    }
+    // One progress step, then the next one a step later, then the end: each
+    // event in an event-loop round of its own, as a loader's events arrive,
+    // so that a Cancel in between is heard before the load ends. The next
+    // step is posted before this one fires, so that a StopLoad from inside
+    // the event takes it back.
+    void PostLoadStep(std::size_t i) {
+        Post(1, [this, i] {
+            if (i < m_device->Progress.size()) {
+                PostLoadStep(i + 1);
+                Fire(IID_IDeviceLoaderEvents, DISPID_OnLoadProgress, {Int(m_device->Progress[i])});
+                return;
+            }
+            const TOutcome o = TFleet::LoadResult(*m_device);
+            Fire(IID_IDeviceLoaderEvents, DISPID_OnLoadDone, {Int(o.Code), Text(o.Text)});
+        });
     }
 
     // IDeviceCommand

@@ -7,6 +7,7 @@
 //   rt417host [--registry FILE] unregister LIBRARY
 //   rt417host [--registry FILE] [--flags N] [--input MAC | --input-number N]
 //             [--qt-app] [--close-after MS [--grab PNG]] [--progid PROGID] open
+//   rt417host --help
 #include "browser/activation.h"
 #include "browser/com_util.h"
 #include "browser/vex_dialog.h"
@@ -42,13 +43,16 @@ void ScheduleClose() {
     });
 }
 
-int Usage() {
+// The usage text: asked for (--help) on standard output with success, after
+// a wrong command line on standard error with 2.
+int Usage(bool asked = false) {
     std::fputs(
         "usage: rt417host [--registry FILE] register|unregister LIBRARY\n"
         "       rt417host [--registry FILE] [--flags N] [--input MAC | --input-number N]\n"
-        "                 [--qt-app] [--close-after MS [--grab PNG]] [--progid PROGID] open\n",
-        stderr);
-    return 2;
+        "                 [--qt-app] [--close-after MS [--grab PNG]] [--progid PROGID] open\n"
+        "       rt417host --help\n",
+        asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 
 std::string Hex(HRESULT hr) {
@@ -130,6 +134,8 @@ int main(int argc, char** argv) {
     };
     for (; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--help" || a == "-h")
+            return Usage(true);
         if (a == "--registry")
             ::setenv(kRegistryEnv, next("--registry"), 1);
         else if (a == "--flags")
