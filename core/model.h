@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/module_attr.h"
+
 namespace klv {
 
 using Bytes = std::string; // wire and file text: one byte per character
@@ -162,7 +164,7 @@ inline bool WatchdogSupported(std::int32_t firmwareNumber) {
     return static_cast<std::uint32_t>(firmwareNumber) >= 110u;
 }
 inline bool TelegramsSupported(char interfaceKind) {
-    return interfaceKind == 'E' || interfaceKind == 'S';
+    return InterfaceKindOf(interfaceKind).Telegrams;
 }
 
 // Applies NormaliseChannel's rules to a record as channel i.

@@ -2,6 +2,7 @@
 
 #include "protocol/wiring_view.h"
 
+#include "core/module_attr.h"
 #include "core/text.h"
 #include "core/version.h"
 
@@ -16,7 +17,8 @@ std::string HelpFileFor(std::int32_t langIndex) {
 }
 
 std::string DataSheetSuffixFor(std::int32_t langIndex) {
-    return langIndex == kLangGerman ? ".pdf" : "_en.pdf";
+    return std::string(DataSheetSuffix(langIndex == kLangGerman ? TSheetLanguage::German
+                                                                : TSheetLanguage::English));
 }
 
 bool HelpContextsApply(std::int32_t langIndex) {
