@@ -151,9 +151,6 @@ struct TModuleConfig {
     void ResetToDefaults();
     // Applies the input-mask rules of the channel's function.
     void NormaliseChannel(int i);
-    // A Z reply's record: store, normalise, take as baseline. The automatic
-    // message fixes for channels 0 and 1 belong to the dispatcher.
-    void SetChannelRecord(int i, const TChannelRec& rec);
     void CommitBaseline() { ModuleChannels = Channels; }
     bool ChannelChanged(int i) const { return Channels[i] != ModuleChannels[i]; }
     bool AnyChannelChanged() const;
