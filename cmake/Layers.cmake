@@ -39,6 +39,7 @@ set(KLV_LAYERS
   "tools/mkdatasheets:core,ports,ui"
   "tools/rt417host:core,ports,link,browser"
   "tools/devaccess:core,ports,link,browser"
+  "tools/chmpin:"
   "tools/screenshot:core,ports,link,ui,protocol,files,editing,report,loader,help,shell,tools/klvsim"
 )
 
