@@ -90,13 +90,6 @@ void TModuleConfig::NormaliseChannel(int i) {
     NormaliseChannelRec(Channels[i & 7], i & 7);
 }
 
-void TModuleConfig::SetChannelRecord(int i, const TChannelRec& rec) {
-    i &= 7;
-    Channels[i] = rec;
-    NormaliseChannel(i);
-    ModuleChannels[i] = Channels[i];
-}
-
 bool TModuleConfig::AnyChannelChanged() const {
     for (int i = 0; i < kChannelCount; ++i)
         if (ChannelChanged(i))

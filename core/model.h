@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/module_attr.h"
+
 namespace klv {
 
 using Bytes = std::string; // wire and file text: one byte per character
@@ -149,9 +151,6 @@ struct TModuleConfig {
     void ResetToDefaults();
     // Applies the input-mask rules of the channel's function.
     void NormaliseChannel(int i);
-    // A Z reply's record: store, normalise, take as baseline. The automatic
-    // message fixes for channels 0 and 1 belong to the dispatcher.
-    void SetChannelRecord(int i, const TChannelRec& rec);
     void CommitBaseline() { ModuleChannels = Channels; }
     bool ChannelChanged(int i) const { return Channels[i] != ModuleChannels[i]; }
     bool AnyChannelChanged() const;
@@ -162,7 +161,7 @@ inline bool WatchdogSupported(std::int32_t firmwareNumber) {
     return static_cast<std::uint32_t>(firmwareNumber) >= 110u;
 }
 inline bool TelegramsSupported(char interfaceKind) {
-    return interfaceKind == 'E' || interfaceKind == 'S';
+    return InterfaceKindOf(interfaceKind).Telegrams;
 }
 
 // Applies NormaliseChannel's rules to a record as channel i.

@@ -100,10 +100,4 @@ TJsonWriter& TJsonWriter::Bool(std::string_view key, bool value) {
     return *this;
 }
 
-TJsonWriter& TJsonWriter::Null(std::string_view key) {
-    Key(key);
-    m_out += "null";
-    return *this;
-}
-
 } // namespace klv::ctl

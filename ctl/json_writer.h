@@ -21,7 +21,6 @@ class TJsonWriter {
     TJsonWriter& Number(std::string_view key, std::int64_t value);
     TJsonWriter& Decimal(std::string_view key, int tenths); // 25 -> 2.5
     TJsonWriter& Bool(std::string_view key, bool value);
-    TJsonWriter& Null(std::string_view key);
 
     const std::string& Text() const { return m_out; }
 

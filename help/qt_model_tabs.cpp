@@ -18,19 +18,6 @@ namespace {
 constexpr int kPictureWidth = 140;
 constexpr int kPictureHeight = 104;
 
-struct TModelSlot {
-    const char* Model;
-    const char* Picture; // LMDLImage1 .. 6
-    const char* Label;   // lblLR0 .. 5
-};
-
-constexpr TModelSlot kLeft[] = {{"KE-20L", "LMDLImage1", "lblLR0"},
-                                {"KS-20L", "LMDLImage2", "lblLR1"},
-                                {"KU-20L", "LMDLImage3", "lblLR2"}};
-constexpr TModelSlot kRight[] = {{"KE-20R", "LMDLImage4", "lblLR3"},
-                                 {"KS-20R", "LMDLImage5", "lblLR4"},
-                                 {"KU-20R", "LMDLImage6", "lblLR5"}};
-
 } // namespace
 
 TVerticalLabel::TVerticalLabel(const QString& text, QWidget* parent)
@@ -64,29 +51,33 @@ TModelTabs::TModelTabs(QWidget* host, std::function<TDataSheetPlace()> place, IF
 
     m_pcLR = Named(new QTabWidget, "pcLR");
     m_pcLR->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    auto addTab = [&](const char* name, const char* caption, const TModelSlot(&models)[3]) {
-        auto* page = Named(new QWidget, name);
+    // One tab per output kind ("K....L", "K....R"); the pictures are numbered
+    // across both tabs (LMDLImage1 .. 6), the labels from 0 (lblLR0 .. 5).
+    int slot = 0;
+    for (const char kind : kDescriptionTabKinds) {
+        auto* page = Named(new QWidget, QStringLiteral("ts") + QLatin1Char(kind));
         auto* grid = new QGridLayout(page);
         grid->setContentsMargins(4, 4, 4, 4);
         grid->setVerticalSpacing(6);
         int row = 0;
-        for (const TModelSlot& slot : models) {
-            const std::string model = slot.Model;
-            auto* label = Named(new TVerticalLabel(QString::fromLatin1(slot.Model)), slot.Label);
-            auto* picture = Named(new QLabel, slot.Picture);
-            picture->setProperty(kHelpKeywordProperty, QString::fromLatin1(slot.Model));
+        for (const TModuleAttributes* attr : DescriptionTabModels(kind)) {
+            const QString model = QString::fromStdString(attr->ModelName);
+            auto* label =
+                Named(new TVerticalLabel(model), QStringLiteral("lblLR") + QString::number(slot));
+            auto* picture =
+                Named(new QLabel, QStringLiteral("LMDLImage") + QString::number(slot + 1));
+            ++slot;
+            picture->setProperty(kHelpKeywordProperty, model);
             picture->setCursor(Qt::PointingHandCursor);
             picture->setFixedSize(kPictureWidth, kPictureHeight);
             // A closed line on every side: a sunken panel's light lower and right
             // edges vanish on the light page and the frame looks cut.
             picture->setFrameStyle(QFrame::Box | QFrame::Plain);
-            if (const TModuleAttributes* attr = FindModuleAttr(model)) {
-                const TJpegResult decoded = ModulePicture(attr->PictureFile);
-                if (decoded.Ok())
-                    picture->setPixmap(QPixmap::fromImage(
-                        decoded.Image.scaled(kPictureWidth - 4, kPictureHeight - 4,
-                                             Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            }
+            const TJpegResult decoded = ModulePicture(attr->PictureFile);
+            if (decoded.Ok())
+                picture->setPixmap(QPixmap::fromImage(
+                    decoded.Image.scaled(kPictureWidth - 4, kPictureHeight - 4, Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation)));
             picture->setAlignment(Qt::AlignCenter);
             // A label click uses the caption, a picture click the help keyword.
             OnClick(label, [this, handle, label] {
@@ -102,10 +93,8 @@ TModelTabs::TModelTabs(QWidget* host, std::function<TDataSheetPlace()> place, IF
             ++row;
         }
         grid->setRowStretch(row, 1);
-        m_pcLR->addTab(page, QString::fromLatin1(caption));
-    };
-    addTab("tsL", "K....L", kLeft);
-    addTab("tsR", "K....R", kRight);
+        m_pcLR->addTab(page, QStringLiteral("K....") + QLatin1Char(kind));
+    }
 
     // On the right of what else the description tab holds (the description
     // editor goes before it, into the same layout).

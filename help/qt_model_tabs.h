@@ -1,5 +1,6 @@
-// The model tabs of the description tab: the page control pcLR with the tabs
-// "K....L" (KE-20L, KS-20L, KU-20L) and "K....R" (KE-20R, KS-20R, KU-20R).
+// The model tabs of the description tab: the page control pcLR with one tab
+// per output kind, "K....L" and "K....R", each with the models the model
+// table places on it (KE-20L, KS-20L, KU-20L; KE-20R, KS-20R, KU-20R).
 // Each model shows as a picture (LMDLImage1 .. LMDLImage6, whose help keyword
 // holds the model code) and as a vertical label (lblLR0 .. lblLR5, whose
 // caption is the model code); a click on either opens the model's data sheet

@@ -106,30 +106,13 @@ std::string ModelAndKindText(const TModuleIdentity& id) {
 
 void ShowModuleType(TConfigurator& c) {
     const auto& id = c.Model.Identity;
-    switch (id.InterfaceKind) {
-    case 'E':
-        c.View.lblConLink = "RJ45";
-        break;
-    case 'S':
-        c.View.lblConLink = "RS232";
-        break;
-    case 'U':
-        c.View.lblConLink = "USB-B";
-        break;
-    default:
-        c.View.lblConLink = "--?--";
-        break;
-    }
+    c.View.lblConLink = InterfaceKindOf(id.InterfaceKind).ConnectorLabel;
     c.Hooks->RebuildWiringView(c);
-    if (id.OutputKind == 'L' || id.OutputKind == 'R') {
-        if (!id.ModelText.empty())
-            c.View.lblWiringID = ModelAndKindText(id);
-        else
-            c.View.lblWiringID = c.T(id.OutputKind == 'L' ? "Modul mit Halbleiter-Ausgang"
-                                                          : "Modul mit Relais-Ausgang");
-    } else {
-        c.View.lblWiringID = c.T("Modul-Typ");
-    }
+    const TOutputKindAttributes& outputs = OutputKindOf(id.OutputKind);
+    if (outputs.Outputs != TOutputs::Unknown && !id.ModelText.empty())
+        c.View.lblWiringID = ModelAndKindText(id);
+    else
+        c.View.lblWiringID = c.T(outputs.TypeText);
 }
 
 std::string FormatModuleNumber(const TConfigurator& c) {

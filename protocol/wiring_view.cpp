@@ -18,30 +18,10 @@ constexpr int kFirstOutputRow = 4;
 constexpr int kFirstInputRow = 20;
 } // namespace
 
-TTerminalTexts TerminalNames(char outputKind) {
-    TTerminalTexts n;
-    n[0] = "Ub+";
-    n[1] = "Ub-";
-    n[2] = "Us+";
-    n[3] = "Us-";
-    for (int k = 0; k < 8; ++k) {
-        const std::string out = "O" + std::to_string(k);
-        const std::string in = "I" + std::to_string(k);
-        n[kFirstOutputRow + 2 * k] = outputKind == 'L' ? out + "+" : out;
-        n[kFirstOutputRow + 2 * k + 1] = outputKind == 'L' ? out + "-" : out;
-        n[kFirstInputRow + 2 * k] = in + "+";
-        n[kFirstInputRow + 2 * k + 1] = in + "-";
-    }
-    return n;
-}
-
 TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr) {
     TTerminalTexts l;
     const std::string ub = tr.Translate("Ub (Logik)");
-    const std::string us = Cut(tr.Translate(outputKind == 'L'   ? "Us (Last)"
-                                            : outputKind == 'R' ? "Us (Relais)"
-                                                                : "Us (2)"),
-                               kSupplyWordMax);
+    const std::string us = Cut(tr.Translate(OutputKindOf(outputKind).SupplyWord), kSupplyWordMax);
     l[0] = ub + " +";
     l[1] = ub + " -";
     l[2] = us + " +";
@@ -63,7 +43,7 @@ TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr) {
 void RebuildWiringViewCore(TConfigurator& c) {
     const char kind = c.Model.Identity.OutputKind;
     const TTerminalTexts names = TerminalNames(kind);
-    const bool user = (kind == 'L' || kind == 'R') && c.Model.UseUserLabels;
+    const bool user = OutputKindOf(kind).TakesUserLabels && c.Model.UseUserLabels;
     for (int r = 0; r < kTerminalCount; ++r) {
         c.View.lblCon[r] = names[r];
         const std::string label = user ? AnsiToUtf8(c.Model.WireLabels[r]) : c.DefaultWireLabels[r];

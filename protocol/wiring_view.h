@@ -6,18 +6,16 @@
 #include <array>
 #include <string>
 
+#include "core/module_attr.h"
 #include "protocol/configurator.h"
 
 namespace klv {
 
-inline constexpr int kTerminalCount = kWireLabelCount; // 36
+static_assert(kTerminalCount == kWireLabelCount, "one wiring label per terminal");
 inline constexpr std::size_t kTerminalNameMax = 8;
 inline constexpr std::size_t kDefaultLabelMax = 22;
 
-using TTerminalTexts = std::array<std::string, kTerminalCount>;
-
-// 'L' has "+" and "-" outputs; 'R' and any other kind share one name per pair.
-TTerminalTexts TerminalNames(char outputKind);
+// TerminalNames(outputKind) is in the model table (core/module_attr.h).
 // From translated words; row 2 and 3 name the load supply by output kind.
 TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr);
 

@@ -321,23 +321,21 @@ void TReportPainter::DrawModuleDrawing(int yt) {
     // The connector at the housing's left end.
     const int hk = k.Bottom - k.Top;
     TReportRect box;
-    std::string text;
-    switch (m_in.InterfaceKind) {
-    case 'E':
+    const TInterfaceKindAttributes& iface = InterfaceKindOf(m_in.InterfaceKind);
+    switch (iface.Connector) {
+    case TConnector::Rj45:
         box = {k.Left + h, k.Top + hk / 4, k.Left + 5 * h, k.Bottom};
-        text = "RJ45";
         break;
-    case 'S':
+    case TConnector::DSub9:
         box = {k.Left + 2 * h, k.Top + hk / 4, k.Left + 4 * h, k.Bottom - hk / 4};
-        text = "DSub9";
         break;
-    case 'U':
+    case TConnector::UsbB:
         box = {k.Left + 2 * h, k.Top + hk / 2, k.Left + 4 * h, k.Bottom};
-        text = "USB-B";
         break;
-    default:
+    case TConnector::None:
         return;
     }
+    const std::string text = iface.PrintedSocket;
     m_cv.FillRect(box, kReportLightYellow, kReportLightYellow);
     m_cv.Frame(box);
     m_cv.RotatedText(box, " " + text + " ", lucida, false);

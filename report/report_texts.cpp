@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/ansi_text.h"
+#include "core/module_attr.h"
 #include "core/text.h"
 #include "editing/channel_panel.h"
 #include "editing/telegram_grid.h"
@@ -304,27 +305,12 @@ TTelegramCellText FormatTelegramCell(std::string_view text, TTelegramNotation mo
 }
 
 std::string ReportInterfaceLine(char interfaceKind, char outputKind, const ITranslator& tr) {
-    std::string iface;
-    switch (interfaceKind) {
-    case 'E':
-        iface = "Ethernet";
-        break;
-    case 'S':
-        iface = "RS-232";
-        break;
-    case 'U':
-        iface = "USB";
-        break;
-    default:
+    // The interface word stays untranslated, the output word is a message id.
+    const std::string iface = InterfaceKindOf(interfaceKind).Name;
+    const std::string_view outputWord = OutputKindOf(outputKind).ReportWord;
+    if (iface.empty() || outputWord.empty())
         return {};
-    }
-    std::string output;
-    if (outputKind == 'L')
-        output = tr.Translate("Halbleiter Ausgang");
-    else if (outputKind == 'R')
-        output = tr.Translate("Relais Ausgang");
-    else
-        return {};
+    const std::string output = tr.Translate(outputWord);
     return "   - " +
            FormatReportText(tr.Translate("KLV-Modul mit %s Interface und %s"), {iface, output});
 }

@@ -3,6 +3,7 @@
 #include "protocol/wiring_view.h"
 
 #include "core/ansi_text.h"
+#include "core/module_attr.h"
 #include "core/text.h"
 #include "core/version.h"
 
@@ -17,7 +18,8 @@ std::string HelpFileFor(std::int32_t langIndex) {
 }
 
 std::string DataSheetSuffixFor(std::int32_t langIndex) {
-    return langIndex == kLangGerman ? ".pdf" : "_en.pdf";
+    return std::string(DataSheetSuffix(langIndex == kLangGerman ? TSheetLanguage::German
+                                                                : TSheetLanguage::English));
 }
 
 bool HelpContextsApply(std::int32_t langIndex) {

@@ -77,9 +77,6 @@ TShellOptions ParseShellOptions(const std::vector<std::string>& args, const EnvL
                     out.Errors.push_back("--splash-ms: not a time 0.." +
                                          std::to_string(kSplashMsLimit) + ": \"" + *v + "\"");
             }
-        } else if (OptionMatches(arg, "--screenshot")) {
-            if (auto v = TakeOptionValue(args, i, "--screenshot", out.Errors))
-                out.ScreenshotFile = *v;
         } else if (arg == "--benchmark-startup") {
             out.BenchmarkStartup = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -109,7 +106,6 @@ std::string ShellUsage() {
            LinkOptionsUsage() +
            "  --no-splash             start without the splash\n"
            "  --splash-ms N           the splash's minimum time in ms (default 5000)\n"
-           "  --screenshot FILE       draw the main window into a PNG file and end\n"
            "  --benchmark-startup     print the start-up time and end\n"
            "  --version               print the version and end\n"
            "  -h, --help              this text\n"

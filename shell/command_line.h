@@ -10,8 +10,6 @@
 //                             discovery
 //   --com N=DEVICE[,...]     COM port n is the device (repeatable; also
 //                             KLV_COM_MAP); it wins over the devices found
-//   --screenshot FILE         save a picture of the main window after its first
-//                             display, then quit
 //   --benchmark-startup       print the time from process start until the main
 //                             window is shown, then quit
 //
@@ -37,7 +35,6 @@ struct TShellOptions {
     int SplashMs = kSplashMinimumMs;
     TNetConfig Net;
     std::string ComMap; // user COM entries "N=DEVICE,..." (--com, KLV_COM_MAP)
-    std::string ScreenshotFile;
     bool BenchmarkStartup = false;
     bool Help = false;
     bool Version = false; // --version: print VersionText and end

@@ -135,12 +135,10 @@ int main(int argc, char** argv) {
     });
     QCoreApplication::setApplicationName(QStringLiteral("klvset"));
 
-    const bool oneShot = options.BenchmarkStartup || !options.ScreenshotFile.empty();
-
     // The start-up benchmark shows the splash as a normal start does (its
     // minimum time never delays the main window); --no-splash leaves it out.
     QPointer<klv::TSplashScreen> splash;
-    if (options.Splash && (!oneShot || options.BenchmarkStartup)) {
+    if (options.Splash) {
         splash = new klv::TSplashScreen(options.SplashMs);
         splash->show();
         splash->repaint();
@@ -194,17 +192,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         delete splash.data();
         mainWindow.close();
-        return 0;
-    }
-    if (!options.ScreenshotFile.empty()) {
-        QCoreApplication::processEvents();
-        const QString file = QString::fromStdString(options.ScreenshotFile);
-        const bool saved = mainWindow.grab().save(file, "PNG");
-        mainWindow.close();
-        if (!saved) {
-            std::fprintf(stderr, "klvset: cannot write %s\n", options.ScreenshotFile.c_str());
-            return 1;
-        }
         return 0;
     }
     return app.exec();

@@ -15,6 +15,23 @@
 namespace klvsim {
 namespace {
 
+TEST(KlvsimState, TheModelsAUserMayChooseAreTheRowsOfTheModelTable) {
+    for (const klv::TModuleAttributes& row : klv::ModuleAttrList()) {
+        SCOPED_TRACE(row.ModelName);
+        ModuleState s = DefaultSerialModule();
+        EXPECT_TRUE(IsBuiltModelCode(row.ModelName));
+        ASSERT_TRUE(SetModelCode(s, row.ModelName));
+        EXPECT_EQ(s.modelCode(), row.ModelName);
+        EXPECT_EQ(s.interfaceKind(), row.InterfaceKind);
+        EXPECT_EQ(s.outputKind, row.OutputKind);
+    }
+    // A variant a k command may form is a model code, but none to choose.
+    EXPECT_TRUE(IsModelCode("KE-21L"));
+    EXPECT_FALSE(IsBuiltModelCode("KE-21L"));
+    EXPECT_FALSE(IsModelCode("KX-20L"));
+    EXPECT_FALSE(IsModelCode("KE-20X"));
+}
+
 TEST(KlvsimState, GoldenFileIsReadIntoTheModule) {
     const char* text = "# a module\n"
                        "model = KU-20R\n"

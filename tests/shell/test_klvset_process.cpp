@@ -40,8 +40,7 @@ TEST(KlvsetProcess, HelpAndVersionNeedNoDisplay) {
     const ProcessRun help = RunKlvset({QStringLiteral("--help")});
     EXPECT_EQ(help.status, QProcess::NormalExit);
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
-    for (const char* option :
-         {"--broadcast", "--no-splash", "--splash-ms", "--screenshot", "--version", "-debug"})
+    for (const char* option : {"--broadcast", "--no-splash", "--splash-ms", "--version", "-debug"})
         EXPECT_TRUE(help.out.contains(QString::fromLatin1(option))) << option;
 
     const ProcessRun version = RunKlvset({QStringLiteral("--version")});

@@ -136,7 +136,7 @@ TEST(CommandLine, UnknownOptionsAreRefusedPlainWordsIgnored) {
     EXPECT_TRUE(ok.Errors.empty());
     EXPECT_TRUE(ok.ServiceLog);
     EXPECT_TRUE(ok.Version);
-    for (const char* option : {"--no-splash", "--splash-ms", "--screenshot", "--version", "-debug"})
+    for (const char* option : {"--no-splash", "--splash-ms", "--version", "-debug"})
         EXPECT_NE(ShellUsage().find(option), std::string::npos) << option;
 }
 

@@ -349,8 +349,8 @@ bool ModuleEngine::writeVariantKey(std::string_view cmd) {
     if (cmd.size() != 1 + kVariantKeyLength)
         return false;
     const char port = cmd[1], output = cmd[2], housing = cmd[3];
-    const bool portOk = port == 'A' || port == 'E' || port == 'S' || port == 'U';
-    const bool outputOk = output == 'A' || output == 'L' || output == 'R';
+    const bool portOk = port == 'A' || klv::InterfaceKindOf(port).Letter != 0;
+    const bool outputOk = output == 'A' || klv::OutputKindOf(output).Letter != 0;
     if (!portOk || !outputOk || housing < '0' || housing > '9' ||
         m_state.modelText.size() != kModelCodeLength - 1)
         return false;

@@ -237,23 +237,20 @@ klv::TEthernetSettings ModuleState::DefaultEthernet() {
 
 bool IsModelCode(std::string_view code) {
     return code.size() == kModelCodeLength && code[0] == 'K' &&
-           (code[1] == 'E' || code[1] == 'S' || code[1] == 'U') && code[2] == '-' &&
-           code[3] == '2' && code[4] >= '0' && code[4] <= '9' && (code[5] == 'L' || code[5] == 'R');
+           klv::InterfaceKindOf(code[1]).Letter != 0 && code[2] == '-' && code[3] == '2' &&
+           code[4] >= '0' && code[4] <= '9' && klv::OutputKindOf(code[5]).Letter != 0;
 }
 
 bool IsBuiltModelCode(std::string_view code) {
-    for (auto m : kModelCodes)
-        if (m == code)
-            return true;
-    return false;
+    return klv::FindModuleAttr(code) != nullptr;
 }
 
 std::string BuiltModelCodesText() {
     std::string out;
-    for (auto m : kModelCodes) {
+    for (const auto& m : klv::ModuleAttrList()) {
         if (!out.empty())
             out += ", ";
-        out += m;
+        out += m.ModelName;
     }
     return out;
 }
@@ -456,9 +453,8 @@ const char* const kStateFileHelp =
 '#' starts a comment line; keys left out keep the module's default. Text
 values use escapes (\\ \r \n \t \xNN). Written back after every command that
 changes the module, through a temporary file and a rename.
-  model = KS-20L              KE-20L, KE-20R, KS-20L, KS-20R, KU-20L, KU-20R or
-                              KS-21R; another code only beside the variant_key
-                              whose k command formed it
+  model = KS-20L              one of the codes of --model; another code only
+                              beside the variant_key whose k command formed it
   firmware = V2.17            V reply text, starting with V
   name = KLV Sim              at most 20 characters
   channel0 = 00 00 00 01 00 01 00 00    ... channel7: 8 hex bytes each

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/model.h"
+#include "core/module_attr.h"
 
 #include <array>
 #include <cstdint>
@@ -12,12 +13,10 @@
 
 namespace klvsim {
 
-// The model codes the maker builds: 'K', interface letter (E Ethernet,
+// A model code as the module forms it: 'K', interface letter (E Ethernet,
 // S RS-232, U USB), "-2", housing digit (1 = narrow housing), output kind
-// (L semiconductor, R relay).
-inline constexpr std::array<std::string_view, 7> kModelCodes = {
-    "KE-20L", "KE-20R", "KS-20L", "KS-20R", "KU-20L", "KU-20R", "KS-21R"};
-
+// (L semiconductor, R relay). The codes the maker builds are the rows of the
+// model table (klv::ModuleAttrList).
 inline constexpr std::size_t kModelCodeLength = 6;
 inline constexpr std::size_t kInterfaceVersionLength = 5; // the F reply's text
 inline constexpr std::size_t kInterfaceTextMax = 16;      // user name, password
@@ -49,10 +48,10 @@ struct ModuleState {
     std::string modelCode() const { return modelText + outputKind; }
 };
 
-// Accepts "K", an interface letter E/S/U, "-2", a housing digit and L/R: the
-// seven built codes and the variants a variant key can produce.
+// Accepts "K", a known interface letter, "-2", a housing digit and a known
+// output letter: the built codes and the variants a variant key can produce.
 bool IsModelCode(std::string_view code);
-// One of the seven codes of kModelCodes: what a user may choose.
+// A code of the model table: what a user may choose.
 bool IsBuiltModelCode(std::string_view code);
 // "KE-20L, KE-20R, ...", for error messages.
 std::string BuiltModelCodesText();

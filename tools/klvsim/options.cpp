@@ -15,8 +15,8 @@ struct OptionSet {
     QCommandLineOption serial{"serial", "Present a module on a pseudo-terminal."};
     QCommandLineOption model{
         "model",
-        "Model code of the serial module (KS-20L): KE-20L, KE-20R, KS-20L, KS-20R, "
-        "KU-20L, KU-20R or KS-21R.",
+        QString::fromStdString("Model code of the serial module (KS-20L), one of " +
+                               BuiltModelCodesText() + "."),
         "CODE"};
     QCommandLineOption ptyLink{"pty-link", "Make PATH a symbolic link to the pseudo-terminal.",
                                "PATH"};

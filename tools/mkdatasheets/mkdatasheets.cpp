@@ -15,20 +15,19 @@
 #include <vector>
 
 #include "core/module_attr.h"
-#include "protocol/wiring_view.h"
 #include "ui/module_pictures.h"
 
 namespace {
 
 struct TSheetText {
-    const char* Suffix;
+    klv::TSheetLanguage Language;
     const char* Title;         // "Datenblatt"
-    const char* Semi;          // output kind of L
-    const char* Relay;         // output kind of R
-    const char* Interfaces[3]; // E, S, U
+    const char* Semi;          // semiconductor outputs
+    const char* Relay;         // relay outputs
+    const char* Interfaces[3]; // RJ45, D-sub, USB-B socket
     const char* Sections[4];   // connections, ratings, dimensions, notes
     std::vector<std::pair<const char*, const char*>> Common;  // ratings for both kinds
-    std::vector<std::pair<const char*, const char*>> SemiOut; // ratings of L
+    std::vector<std::pair<const char*, const char*>> SemiOut; // semiconductor ratings
     std::vector<std::pair<const char*, const char*>> RelayOut;
     std::vector<std::pair<const char*, const char*>> Dimensions;
     // Inputs, outputs, supply (each with the range of its terminals as %1
@@ -39,7 +38,7 @@ struct TSheetText {
 };
 
 const TSheetText kGerman = {
-    ".pdf",
+    klv::TSheetLanguage::German,
     "Datenblatt",
     "8 Halbleiter-Ausgänge",
     "8 Relais-Ausgänge",
@@ -70,7 +69,7 @@ const TSheetText kGerman = {
 };
 
 const TSheetText kEnglish = {
-    "_en.pdf",
+    klv::TSheetLanguage::English,
     "Data sheet",
     "8 semiconductor outputs",
     "8 relay outputs",
@@ -127,8 +126,8 @@ QString WithCount(const char* text) {
 }
 
 bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const TSheetText& t) {
-    const char kind = attr.ModelName.back();
-    const char port = attr.ModelName[1];
+    const bool relay = klv::OutputKindOf(attr.OutputKind).Outputs == klv::TOutputs::Relay;
+    const klv::TConnector socket = klv::InterfaceKindOf(attr.InterfaceKind).Connector;
     QPdfWriter pdf(path);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setResolution(300);
@@ -157,8 +156,10 @@ bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const T
 
     p.setPen(Qt::black);
     p.setFont(head);
-    const QString kindText = U(kind == 'L' ? t.Semi : t.Relay);
-    const int ifIndex = port == 'E' ? 0 : port == 'S' ? 1 : 2;
+    const QString kindText = U(relay ? t.Relay : t.Semi);
+    const int ifIndex = socket == klv::TConnector::Rj45    ? 0
+                        : socket == klv::TConnector::DSub9 ? 1
+                                                           : 2;
     p.drawText(QRect(0, y, width, int(7 * mm)), Qt::AlignLeft,
                QStringLiteral("KLV I/O · 8 E / ") + kindText);
     y += int(9 * mm);
@@ -182,7 +183,7 @@ bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const T
         for (int i = 0; i < 4; ++i) {
             QString line = U(t.Connections[i]);
             if (i < 3) {
-                const auto [first, last] = TerminalRange(kind, kGroups[i]);
+                const auto [first, last] = TerminalRange(attr.OutputKind, kGroups[i]);
                 line = line.arg(first).arg(last);
             } else {
                 line += QLatin1Char(' ') + U(t.Interfaces[ifIndex]);
@@ -217,7 +218,7 @@ bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const T
         y += int(5 * mm);
     };
     std::vector<std::pair<const char*, const char*>> ratings = t.Common;
-    for (const auto& row : kind == 'L' ? t.SemiOut : t.RelayOut)
+    for (const auto& row : relay ? t.RelayOut : t.SemiOut)
         ratings.push_back(row);
     table(t.Sections[1], ratings);
     table(t.Sections[2], t.Dimensions);
@@ -250,18 +251,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The models of the description tab.
-    for (const char* model : {"KE-20L", "KS-20L", "KU-20L", "KE-20R", "KS-20R", "KU-20R"}) {
-        const klv::TModuleAttributes* attr = klv::FindModuleAttr(model);
-        if (!attr)
-            return 1;
-        for (const TSheetText* t : {&kGerman, &kEnglish}) {
-            const QString path =
-                QDir(folder).filePath(QString::fromStdString(attr->DataSheet) + U(t->Suffix));
-            if (!WriteSheet(path, *attr, *t)) {
-                std::fprintf(stderr, "mkdatasheets: cannot write %s\n", qPrintable(path));
-                return 1;
+    for (const char kind : klv::kDescriptionTabKinds) {
+        for (const klv::TModuleAttributes* attr : klv::DescriptionTabModels(kind))
+            for (const TSheetText* t : {&kGerman, &kEnglish}) {
+                const QString path = QDir(folder).filePath(
+                    QString::fromStdString(klv::DataSheetFile(*attr, t->Language)));
+                if (!WriteSheet(path, *attr, *t)) {
+                    std::fprintf(stderr, "mkdatasheets: cannot write %s\n", qPrintable(path));
+                    return 1;
+                }
             }
-        }
     }
     return 0;
 }

@@ -142,8 +142,8 @@ void DrawTransistorSymbol(QPainter& p, const QPointF& at) {
 
 QImage DrawModule(const klv::TModuleAttributes& attr) {
     const QString model = QString::fromStdString(attr.ModelName);
-    const QChar interfaceKind = model.at(1); // E, S or U
-    const QChar outputKind = model.back();   // L or R
+    const klv::TConnector socketKind = klv::InterfaceKindOf(attr.InterfaceKind).Connector;
+    const bool relay = klv::OutputKindOf(attr.OutputKind).Outputs == klv::TOutputs::Relay;
 
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -197,28 +197,27 @@ QImage DrawModule(const klv::TModuleAttributes& attr) {
 
     // socket and output symbol
     const QRectF socket(front.left() + 10, front.bottom() - 42, 44, 36);
-    if (interfaceKind == QLatin1Char('E'))
+    if (socketKind == klv::TConnector::Rj45)
         DrawRj45(p, socket);
-    else if (interfaceKind == QLatin1Char('S'))
+    else if (socketKind == klv::TConnector::DSub9)
         DrawDsub9(p, socket.adjusted(0, 6, 6, -4));
     else
         DrawUsbB(p, QRectF(socket.left() + 6, socket.top(), 32, 34));
     const QPointF symbolAt(front.right() - 52, front.bottom() - 36);
-    if (outputKind == QLatin1Char('R'))
+    if (relay)
         DrawRelaySymbol(p, symbolAt);
     else
         DrawTransistorSymbol(p, symbolAt);
 
     p.setFont(small);
     p.setPen(QColor(0x44, 0x44, 0x44));
-    const QString link = interfaceKind == QLatin1Char('E')   ? QStringLiteral("Ethernet")
-                         : interfaceKind == QLatin1Char('S') ? QStringLiteral("RS232")
-                                                             : QStringLiteral("USB");
+    const QString link = socketKind == klv::TConnector::Rj45    ? QStringLiteral("Ethernet")
+                         : socketKind == klv::TConnector::DSub9 ? QStringLiteral("RS232")
+                                                                : QStringLiteral("USB");
     p.drawText(QRectF(front.left(), front.bottom() - 8 - 44 - 12, front.width(), 12),
                Qt::AlignCenter,
                link + QStringLiteral(" · ") +
-                   (outputKind == QLatin1Char('R') ? QStringLiteral("Relais")
-                                                   : QStringLiteral("Halbleiter")));
+                   (relay ? QStringLiteral("Relais") : QStringLiteral("Halbleiter")));
     p.end();
     return image;
 }
