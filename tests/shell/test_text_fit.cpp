@@ -21,7 +21,7 @@
 #include "protocol/configurator.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/program.h"
-#include "shell/qt_language.h"
+#include "ui/qt_language.h"
 #include "support/loopback_options.h"
 #include "support/text_fit.h"
 
