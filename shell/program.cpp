@@ -44,7 +44,32 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     // A timer tick changes the state like any other event: render it.
     m_state->Clock.SetAfterTimer([this] { m_main->Render(); });
     // A sequence waiting in the event loop shows what it has set so far.
-    m_state->Clock.SetBeforePump([this] { m_main->Render(); });
+    m_pumpRender.setSingleShot(true);
+    QObject::connect(&m_pumpRender, &QTimer::timeout, [this] {
+        m_sincePumpRender.start();
+        m_main->Render();
+    });
+    m_state->Clock.SetBeforePump([this] { RenderBeforePump(); });
+}
+
+namespace {
+// A download pumps the queue several times for every line: rendering the
+// whole window each time costs the line milliseconds. A few renders a line
+// still show every change at once to the eye.
+constexpr int kPumpRenderMs = 20;
+} // namespace
+
+void TProgram::RenderBeforePump() {
+    if (m_sincePumpRender.isValid() && m_sincePumpRender.elapsed() < kPumpRenderMs) {
+        // Rendered a moment ago: the timer renders what changed since, also
+        // when the pump that follows sleeps.
+        if (!m_pumpRender.isActive())
+            m_pumpRender.start(kPumpRenderMs - static_cast<int>(m_sincePumpRender.elapsed()));
+        return;
+    }
+    m_pumpRender.stop();
+    m_sincePumpRender.start();
+    m_main->Render();
 }
 
 // The parts in the order they render; each builds its widgets into the host

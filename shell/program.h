@@ -12,6 +12,9 @@
 // FormShow runs at the first display, FormClose when the window closes.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <memory>
 
 #include "shell/main_window.h"
@@ -51,6 +54,11 @@ class TProgram {
     std::unique_ptr<TLinks> m_links;
     TChannelPanels* m_channelPanels = nullptr;
     TTelegramTab* m_telegramTab = nullptr;
+    // The render before a pump of the event queue, at most every
+    // kPumpRenderMs; a render skipped is made up by m_pumpRender.
+    void RenderBeforePump();
+    QElapsedTimer m_sincePumpRender;
+    QTimer m_pumpRender;
 };
 
 } // namespace klv
