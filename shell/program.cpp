@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,12 +45,14 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     // A timer tick changes the state like any other event: render it.
     m_state->Clock.SetAfterTimer([this] { m_main->Render(); });
     // A sequence waiting in the event loop shows what it has set so far.
-    m_pumpRender.setSingleShot(true);
-    QObject::connect(&m_pumpRender, &QTimer::timeout, [this] {
-        m_sincePumpRender.start();
-        m_main->Render();
-    });
     m_state->Clock.SetBeforePump([this] { RenderBeforePump(); });
+    // A render skipped for its haste is made up before the loop sleeps, so
+    // the window never waits showing an older state.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     m_main.get(), [this] {
+                         if (m_renderSkipped)
+                             RenderNow();
+                     });
 }
 
 namespace {
@@ -61,13 +64,14 @@ constexpr int kPumpRenderMs = 20;
 
 void TProgram::RenderBeforePump() {
     if (m_sincePumpRender.isValid() && m_sincePumpRender.elapsed() < kPumpRenderMs) {
-        // Rendered a moment ago: the timer renders what changed since, also
-        // when the pump that follows sleeps.
-        if (!m_pumpRender.isActive())
-            m_pumpRender.start(kPumpRenderMs - static_cast<int>(m_sincePumpRender.elapsed()));
+        m_renderSkipped = true;
         return;
     }
-    m_pumpRender.stop();
+    RenderNow();
+}
+
+void TProgram::RenderNow() {
+    m_renderSkipped = false;
     m_sincePumpRender.start();
     m_main->Render();
 }

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 #include <memory>
 
@@ -55,10 +54,11 @@ class TProgram {
     TChannelPanels* m_channelPanels = nullptr;
     TTelegramTab* m_telegramTab = nullptr;
     // The render before a pump of the event queue, at most every
-    // kPumpRenderMs; a render skipped is made up by m_pumpRender.
+    // kPumpRenderMs; a render skipped is made up before the loop sleeps.
     void RenderBeforePump();
+    void RenderNow();
     QElapsedTimer m_sincePumpRender;
-    QTimer m_pumpRender;
+    bool m_renderSkipped = false;
 };
 
 } // namespace klv
