@@ -538,7 +538,7 @@ int TCtlRunner::Firmware(const TCtlRequest& r) {
         return Fail(ecFileError, "firmware", "cannot read " + r.File);
     const std::vector<std::string>& lines = check->Lines;
     if (!r.Json)
-        PrintFirmwareSummary(r.File, check->Summary, false, m_out);
+        PrintFirmwareSummary(r.File, check->Summary, m_out);
 
     // A module whose firmware does not answer may still have its boot
     // loader (a download cut off leaves it there): the download goes on

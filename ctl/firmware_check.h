@@ -17,13 +17,11 @@ namespace klv::ctl {
 std::optional<THexCheck> ReadFirmwareFile(IFileSystem& fs, const std::string& path,
                                           std::ostream& err, int& code);
 
-// "FILE: 1025 records, 16384 bytes, 0000-3FFF, CRC-32 1A2B3C4D" or its JSON
-// object.
-void PrintFirmwareSummary(const std::string& path, const THexSummary& s, bool json,
-                          std::ostream& out);
+// "FILE: 1025 records, 16384 bytes, 0000-3FFF, CRC-32 1A2B3C4D".
+void PrintFirmwareSummary(const std::string& path, const THexSummary& s, std::ostream& out);
 
 // firmware --check FILE: reads and checks the file only; nothing is opened.
-int RunFirmwareCheck(IFileSystem& fs, const std::string& path, bool json, std::ostream& out,
+int RunFirmwareCheck(IFileSystem& fs, const std::string& path, std::ostream& out,
                      std::ostream& err);
 
 } // namespace klv::ctl

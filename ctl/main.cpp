@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
     QtFileSystem fs;
     if (request.Command == ctl::TCtlCommand::Firmware && request.FirmwareCheck)
-        return ctl::RunFirmwareCheck(fs, request.File, request.Json, std::cout, std::cerr);
+        return ctl::RunFirmwareCheck(fs, request.File, std::cout, std::cerr);
     if (request.Command == ctl::TCtlCommand::Report) {
         // Fonts and the PDF printer need the GUI layer, not a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
