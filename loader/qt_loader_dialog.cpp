@@ -27,8 +27,8 @@ constexpr int kDialogWidth = 278;
 constexpr int kDialogHeight = 164;
 // The info area says what the file holds and what state the module is in:
 // room for a few lines of words at a readable width.
-constexpr int kDetailWidthChars = 56;
-constexpr int kDetailLines = 4;
+constexpr int kDetailWidthChars = 60;
+constexpr int kDetailLines = 5;
 
 } // namespace
 
