@@ -155,6 +155,8 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
         {{"report", "a.cfg"}, "--pdf OUT.pdf is needed"},
         {{"firmware", "--check", "COM3", "app.hex"}, "expects 1"},
         {{"read", "COM3", "--check"}, "not an option of read"},
+        {{"report", "a.cfg", "--pdf", "o.pdf", "--lang", "fr"}, "--lang: de or en"},
+        {{"read", "COM3", "--lang", "en"}, "not an option of read"},
     };
     for (const Case& c : cases) {
         const auto r = Parse(c.args);
