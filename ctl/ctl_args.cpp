@@ -25,6 +25,7 @@ const std::vector<TOptionDef>& OptionDefs() {
         {"--save", true, {C::Read}},
         {"--name", true, {C::Write}},
         {"--verify", false, {C::Write}},
+        {"--check", false, {C::Firmware}},
         {"--pdf", true, {C::Report}},
         {"--lang", true, {C::Report}},
         {"--key", true, {C::Clear}},
@@ -239,7 +240,11 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
     }
     const std::string name = CommandName(r.Command);
 
-    // Positional arguments: LINK first (except scan and report), then files.
+    // Positional arguments: LINK first (except scan, report and the firmware
+    // file's check), then files.
+    for (const auto& option : options)
+        if (r.Command == C::Firmware && std::string_view(option.first->Name) == "--check")
+            r.FirmwareCheck = true;
     std::size_t want = 0;
     switch (r.Command) {
     case C::Scan:
@@ -252,8 +257,10 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         want = 1;
         break;
     case C::Write:
-    case C::Firmware:
         want = 2;
+        break;
+    case C::Firmware:
+        want = r.FirmwareCheck ? 1 : 2;
         break;
     case C::Telegrams:
         want = 3;
@@ -270,7 +277,7 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         return r;
     }
     std::size_t next = 1;
-    if (r.Command != C::Scan && r.Command != C::Report) {
+    if (r.Command != C::Scan && r.Command != C::Report && !r.FirmwareCheck) {
         std::string error;
         r.Target = ParseLinkArg(positional[next++], error);
         if (!r.Target)
@@ -318,6 +325,8 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
                 r.Name = value;
         } else if (opt == "--verify")
             r.Verify = true;
+        else if (opt == "--check")
+            continue; // taken before the positional arguments
         else if (opt == "--key") {
             if (auto k = ParseVariantKey(value))
                 r.Key = *k;
@@ -414,7 +423,10 @@ std::string CtlUsage() {
            "                                     0.5 to 20.0); --ping on MAC and IP links only\n"
            "  telegrams LINK read|write FILE     the eight data telegrams from or to FILE\n"
            "                                     (152 bytes, the layout of emsg.bin)\n"
-           "  firmware LINK FILE.hex             load the firmware into the boot loader\n"
+           "  firmware LINK FILE.hex             check the file, then load it into the boot\n"
+           "                                     loader (also a module left there by a cut\n"
+           "                                     download)\n"
+           "  firmware --check FILE.hex          check the file only and print what it holds\n"
            "  net LINK [--ip A] [--mask A] [--gw A] [--target A] [--dhcp|--no-dhcp]\n"
            "      [--user NAME] [--password-file FILE]\n"
            "                                     the Ethernet interface settings (mac:...\n"

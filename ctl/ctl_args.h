@@ -64,6 +64,8 @@ struct TCtlRequest {
 
     bool TelegramsWrite = false; // telegrams read|write
 
+    bool FirmwareCheck = false; // firmware --check FILE: the file only, no link
+
     TNetRequest Net;
 
     std::vector<std::string> Errors; // refused: nothing is done

@@ -6,6 +6,7 @@
 #include "core/ansi_text.h"
 #include "core/text.h"
 #include "ctl/exit_codes.h"
+#include "ctl/firmware_check.h"
 #include "ctl/no_file_dialogs.h"
 #include "editing/telegram_editor.h"
 #include "files/config_file.h"
@@ -537,29 +538,23 @@ void TCtlRunner::RunLoaderDialog(const std::string& loaderPortName) {
 
 int TCtlRunner::Firmware(const TCtlRequest& r) {
     auto& c = m_p.c;
-    // The file first, checked as the loader will send it: a bad file must
-    // not leave the module waiting in its boot loader.
+    // The file first, checked whole: a bad file must not leave the module
+    // waiting in its boot loader.
+    int code = ecSuccess;
+    const auto check = ReadFirmwareFile(m_p.fs, r.File, m_err, code);
+    if (!check)
+        return code;
     const auto content = m_p.fs.ReadAll(r.File);
     if (!content)
         return Fail(ecFileError, "firmware", "cannot read " + r.File);
-    const auto lines = SplitFirmwareLines(*content);
-    if (lines.empty())
-        return Fail(ecFileError, "firmware", r.File + " holds no lines");
-    for (std::size_t j = 0; j < lines.size(); ++j) {
-        const std::string& line = lines[j];
-        const std::string where = r.File + " line " + std::to_string(j + 1);
-        if (line.empty())
-            return Fail(ecFileError, "firmware", where + " is empty");
-        if (line[0] != ':')
-            return Fail(ecFileError, "firmware", where + " does not start with ':'");
-        if (line.size() + 1 > kMaxLineWithCr)
-            return Fail(ecFileError, "firmware", where + " is too long for the boot loader");
-    }
+    const std::vector<std::string>& lines = check->Lines;
+    if (!r.Json)
+        PrintFirmwareSummary(r.File, check->Summary, m_out);
 
     // A module whose firmware does not answer may still have its boot
-    // loader: on the serial and IP links the download goes on without the
-    // read, as the configurator's menu does.
-    if (const int rc = OpenLink(*r.Target, r.Target->Kind == lkMac); rc != ecSuccess)
+    // loader (a download cut off leaves it there): the download goes on
+    // without the read, and the loader asks for the boot loader first.
+    if (const int rc = OpenLink(*r.Target, false); rc != ecSuccess)
         return rc;
     if (!c.Flags.ModuleIdentified) {
         if (r.Target->Kind == lkSerial && !c.Flags.LinkOpen)
@@ -570,6 +565,7 @@ int TCtlRunner::Firmware(const TCtlRequest& r) {
             // The failed connection dropped the address; the download needs it.
             c.Link.PeerIp = r.Target->Ip;
             c.Link.PeerPort = c.Net.IpPort;
+            c.Link.LinkKind = lkIp;
         }
     }
 
@@ -585,10 +581,15 @@ int TCtlRunner::Firmware(const TCtlRequest& r) {
     const bool ok = m_loader->View().lblInfo == c.T("All OK !");
     const std::string info = m_loader->View().lblInfo;
     const bool linkReady = m_loader->LoaderLinkReady;
+    const bool inBootLoader = m_loader->LeftInBootLoader();
     m_loader.reset();
     for (const auto& m : m_loaderDialogs->Messages)
         m_err << "klvctl: " << m_linkName << ": firmware: " << m << "\n";
     m_loaderDialogs->Messages.clear();
+    if (inBootLoader)
+        m_err << "klvctl: " << m_linkName
+              << ": firmware: the module waits in its boot loader without complete firmware; "
+                 "run the same command again to load the file\n";
     if (!linkReady)
         return Fail(ecNoAnswer, "firmware", "the link cannot be opened for the download");
     if (m_searchGivenUp)

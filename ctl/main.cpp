@@ -14,6 +14,7 @@
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_runner.h"
 #include "ctl/exit_codes.h"
+#include "ctl/firmware_check.h"
 #include "ctl/qt_report_pdf.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     }
 
     QtFileSystem fs;
+    if (request.Command == ctl::TCtlCommand::Firmware && request.FirmwareCheck)
+        return ctl::RunFirmwareCheck(fs, request.File, std::cout, std::cerr);
     if (request.Command == ctl::TCtlCommand::Report) {
         // Fonts and the PDF printer need the GUI layer, not a display.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

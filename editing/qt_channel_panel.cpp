@@ -92,6 +92,10 @@ TDescriptionBar::TDescriptionBar(QWidget* parent) : QWidget(parent) {
 }
 
 void TDescriptionBar::SetBar(int maximum, int position, const QColor& fill, const QColor& base) {
+    // The panels are rendered before every wait of the event loop: a repaint
+    // that nothing asked for would wake the loop again at once.
+    if (m_maximum == maximum && m_position == position && m_fill == fill && m_base == base)
+        return;
     m_maximum = maximum;
     m_position = position;
     m_fill = fill;
@@ -100,6 +104,8 @@ void TDescriptionBar::SetBar(int maximum, int position, const QColor& fill, cons
 }
 
 void TDescriptionBar::SetText(const QString& text) {
+    if (m_text == text)
+        return;
     m_text = text;
     setToolTip(text);
     update();
@@ -305,11 +311,18 @@ void QtChannelPanel::RenderTime(TTimeSpinBox* spin, QComboBox* unit, const TTime
     const QSignalBlocker blockSpin(spin);
     const QSignalBlocker blockUnit(unit);
     // A faulty time shows 0, below every base's minimum: the range widens to
-    // show it, and the next refresh narrows it again.
-    spin->setRange(std::min(st.Minimum, st.Shown), st.Maximum);
-    spin->setSingleStep(st.Step);
+    // show it, and the next refresh narrows it again. Set only when it
+    // changes: every setRange asks the layouts of the whole tab again, which
+    // repaints it, and the panels are rendered before every wait.
+    const int minimum = std::min(st.Minimum, st.Shown);
+    if (spin->minimum() != minimum || spin->maximum() != st.Maximum)
+        spin->setRange(minimum, st.Maximum);
+    if (spin->singleStep() != st.Step)
+        spin->setSingleStep(st.Step);
     spin->SetPageStep(st.PageStep);
-    spin->setValue(st.Shown);
+    // setValue repaints even an equal value.
+    if (spin->value() != st.Shown)
+        spin->setValue(st.Shown);
     spin->setEnabled(st.Enabled);
     unit->setCurrentIndex(st.UnitIndex);
     unit->setEnabled(st.Enabled);

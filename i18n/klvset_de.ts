@@ -1084,8 +1084,120 @@
         <translation>Timeout!</translation>
     </message>
     <message>
-        <source>Line too long for the boot loader ! Line:</source>
-        <translation>Line too long for the boot loader ! Line:</translation>
+        <source>The module cannot be reached: the last IP connection found no module. A module waiting in its boot loader does not answer by IP; choose it by its MAC address in the menu Connection.</source>
+        <translation>Das Modul ist nicht erreichbar: die letzte IP-Verbindung fand kein Modul. Ein Modul, das in seinem Bootloader wartet, antwortet nicht über IP; wählen Sie es über seine MAC-Adresse im Menü Verbindung.</translation>
+    </message>
+    <message>
+        <source>No link is chosen: choose the module's COM port, MAC or IP address in the menu Connection, then open Firmware Update again.</source>
+        <translation>Keine Verbindung gewählt: wählen Sie COM-Port, MAC- oder IP-Adresse des Moduls im Menü Verbindung und öffnen Sie dann Firmware Update erneut.</translation>
+    </message>
+    <message>
+        <source>The module does not answer on this link. If a download was cut off, it waits in its boot loader: Update finds it there and loads the file again.</source>
+        <translation>Das Modul antwortet auf dieser Verbindung nicht. Wurde ein Download abgebrochen, wartet es in seinem Bootloader: Update findet es dort und lädt die Datei erneut.</translation>
+    </message>
+    <message>
+        <source>Choose a HEX file with Search.</source>
+        <translation>Wählen Sie mit Search eine HEX-Datei.</translation>
+    </message>
+    <message>
+        <source>Faulty HEX file: nothing is sent.</source>
+        <translation>Fehlerhafte HEX-Datei: es wird nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Ready to load:</source>
+        <translation>Bereit zum Laden:</translation>
+    </message>
+    <message>
+        <source>The module cannot be reached.</source>
+        <translation>Das Modul ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The module was waiting in its boot loader: the file is loaded again.</source>
+        <translation>Das Modul wartete in seinem Bootloader: die Datei wird erneut geladen.</translation>
+    </message>
+    <message>
+        <source>The link could not send to the module; nothing was sent. Choose the module's link again in the menu Connection.</source>
+        <translation>Die Verbindung konnte nicht an das Modul senden; es wurde nichts gesendet. Wählen Sie die Verbindung des Moduls erneut im Menü Verbindung.</translation>
+    </message>
+    <message>
+        <source>The boot loader did not answer; nothing was sent.</source>
+        <translation>Der Bootloader hat nicht geantwortet; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>Over MAC and IP the module is not read again: once it has restarted, read it with Module &gt; Read.</source>
+        <translation>Über MAC und IP wird das Modul nicht neu gelesen: lesen Sie es nach seinem Neustart mit Modul &gt; Auslesen.</translation>
+    </message>
+    <message>
+        <source>The module waits in its boot loader without complete firmware and stays there until a download ends with &quot;All OK !&quot;. Press Update to load the file again.</source>
+        <translation>Das Modul wartet ohne vollständige Firmware in seinem Bootloader und bleibt dort, bis ein Download mit „All OK !“ endet. Drücken Sie Update, um die Datei erneut zu laden.</translation>
+    </message>
+    <message>
+        <source>records</source>
+        <translation>Datensätze</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>line</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>the file holds no records</source>
+        <translation>die Datei enthält keine Datensätze</translation>
+    </message>
+    <message>
+        <source>empty line</source>
+        <translation>leere Zeile</translation>
+    </message>
+    <message>
+        <source>no colon at the start</source>
+        <translation>kein Doppelpunkt am Anfang</translation>
+    </message>
+    <message>
+        <source>too long for the boot loader, characters:</source>
+        <translation>zu lang für den Bootloader, Zeichen:</translation>
+    </message>
+    <message>
+        <source>not a hexadecimal digit in column</source>
+        <translation>keine Hexadezimalziffer in Spalte</translation>
+    </message>
+    <message>
+        <source>odd number of digits</source>
+        <translation>ungerade Anzahl Ziffern</translation>
+    </message>
+    <message>
+        <source>too short for a record</source>
+        <translation>zu kurz für einen Datensatz</translation>
+    </message>
+    <message>
+        <source>byte count does not match the record's length:</source>
+        <translation>Byteanzahl passt nicht zur Länge des Datensatzes:</translation>
+    </message>
+    <message>
+        <source>wrong checksum, expected</source>
+        <translation>falsche Prüfsumme, erwartet</translation>
+    </message>
+    <message>
+        <source>unknown record type</source>
+        <translation>unbekannter Datensatztyp</translation>
+    </message>
+    <message>
+        <source>wrong byte count for record type</source>
+        <translation>falsche Byteanzahl für Datensatztyp</translation>
+    </message>
+    <message>
+        <source>overlaps the data of line</source>
+        <translation>überlappt die Daten von Zeile</translation>
+    </message>
+    <message>
+        <source>after the end-of-file record of line</source>
+        <translation>nach dem Dateiende-Datensatz von Zeile</translation>
+    </message>
+    <message>
+        <source>no end-of-file record</source>
+        <translation>kein Dateiende-Datensatz</translation>
     </message>
 </context>
 </TS>

@@ -1084,8 +1084,120 @@
         <translation>Timeout!</translation>
     </message>
     <message>
-        <source>Line too long for the boot loader ! Line:</source>
-        <translation>Line too long for the boot loader ! Line:</translation>
+        <source>The module cannot be reached: the last IP connection found no module. A module waiting in its boot loader does not answer by IP; choose it by its MAC address in the menu Connection.</source>
+        <translation>The module cannot be reached: the last IP connection found no module. A module waiting in its boot loader does not answer by IP; choose it by its MAC address in the menu Connection.</translation>
+    </message>
+    <message>
+        <source>No link is chosen: choose the module's COM port, MAC or IP address in the menu Connection, then open Firmware Update again.</source>
+        <translation>No link is chosen: choose the module's COM port, MAC or IP address in the menu Connection, then open Firmware Update again.</translation>
+    </message>
+    <message>
+        <source>The module does not answer on this link. If a download was cut off, it waits in its boot loader: Update finds it there and loads the file again.</source>
+        <translation>The module does not answer on this link. If a download was cut off, it waits in its boot loader: Update finds it there and loads the file again.</translation>
+    </message>
+    <message>
+        <source>Choose a HEX file with Search.</source>
+        <translation>Choose a HEX file with Search.</translation>
+    </message>
+    <message>
+        <source>Faulty HEX file: nothing is sent.</source>
+        <translation>Faulty HEX file: nothing is sent.</translation>
+    </message>
+    <message>
+        <source>Ready to load:</source>
+        <translation>Ready to load:</translation>
+    </message>
+    <message>
+        <source>The module cannot be reached.</source>
+        <translation>The module cannot be reached.</translation>
+    </message>
+    <message>
+        <source>The module was waiting in its boot loader: the file is loaded again.</source>
+        <translation>The module was waiting in its boot loader: the file is loaded again.</translation>
+    </message>
+    <message>
+        <source>The link could not send to the module; nothing was sent. Choose the module's link again in the menu Connection.</source>
+        <translation>The link could not send to the module; nothing was sent. Choose the module's link again in the menu Connection.</translation>
+    </message>
+    <message>
+        <source>The boot loader did not answer; nothing was sent.</source>
+        <translation>The boot loader did not answer; nothing was sent.</translation>
+    </message>
+    <message>
+        <source>Over MAC and IP the module is not read again: once it has restarted, read it with Module &gt; Read.</source>
+        <translation>Over MAC and IP the module is not read again: once it has restarted, read it with Module &gt; Read.</translation>
+    </message>
+    <message>
+        <source>The module waits in its boot loader without complete firmware and stays there until a download ends with &quot;All OK !&quot;. Press Update to load the file again.</source>
+        <translation>The module waits in its boot loader without complete firmware and stays there until a download ends with &quot;All OK !&quot;. Press Update to load the file again.</translation>
+    </message>
+    <message>
+        <source>records</source>
+        <translation>records</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>bytes</translation>
+    </message>
+    <message>
+        <source>line</source>
+        <translation>line</translation>
+    </message>
+    <message>
+        <source>the file holds no records</source>
+        <translation>the file holds no records</translation>
+    </message>
+    <message>
+        <source>empty line</source>
+        <translation>empty line</translation>
+    </message>
+    <message>
+        <source>no colon at the start</source>
+        <translation>no colon at the start</translation>
+    </message>
+    <message>
+        <source>too long for the boot loader, characters:</source>
+        <translation>too long for the boot loader, characters:</translation>
+    </message>
+    <message>
+        <source>not a hexadecimal digit in column</source>
+        <translation>not a hexadecimal digit in column</translation>
+    </message>
+    <message>
+        <source>odd number of digits</source>
+        <translation>odd number of digits</translation>
+    </message>
+    <message>
+        <source>too short for a record</source>
+        <translation>too short for a record</translation>
+    </message>
+    <message>
+        <source>byte count does not match the record's length:</source>
+        <translation>byte count does not match the record's length:</translation>
+    </message>
+    <message>
+        <source>wrong checksum, expected</source>
+        <translation>wrong checksum, expected</translation>
+    </message>
+    <message>
+        <source>unknown record type</source>
+        <translation>unknown record type</translation>
+    </message>
+    <message>
+        <source>wrong byte count for record type</source>
+        <translation>wrong byte count for record type</translation>
+    </message>
+    <message>
+        <source>overlaps the data of line</source>
+        <translation>overlaps the data of line</translation>
+    </message>
+    <message>
+        <source>after the end-of-file record of line</source>
+        <translation>after the end-of-file record of line</translation>
+    </message>
+    <message>
+        <source>no end-of-file record</source>
+        <translation>no end-of-file record</translation>
     </message>
 </context>
 </TS>

@@ -51,6 +51,42 @@ void TFirmwareLoader::Info(std::string_view id, TColor color) {
     m_view.lblInfoColor = color;
 }
 
+std::string LoaderLinkProblem(const TConfigurator& c) {
+    const TLinkState& link = c.Link;
+    switch (link.LinkKind) {
+    case lkSerial:
+        return {};
+    case lkMac:
+        // After the start-up discovery the link is "MAC" with no module
+        // chosen: a download would go to every module on the segment.
+        if (!link.MacPrefix.empty())
+            return {};
+        break;
+    case lkIp:
+        if (!link.PeerIp.empty())
+            return {};
+        return c.T("The module cannot be reached: the last IP connection found no module. A "
+                   "module waiting in its boot loader does not answer by IP; choose it by its "
+                   "MAC address in the menu Connection.");
+    case lkNone:
+        break;
+    }
+    return c.T("No link is chosen: choose the module's COM port, MAC or IP address in the menu "
+               "Connection, then open Firmware Update again.");
+}
+
+namespace {
+
+std::string Lines(const std::string& a, const std::string& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return a + "\n" + b;
+}
+
+} // namespace
+
 // ------------------------------------------------------------ dialog life
 
 void TFirmwareLoader::FormCreate(const std::string& loaderPortName) {
@@ -60,14 +96,24 @@ void TFirmwareLoader::FormCreate(const std::string& loaderPortName) {
     EndAcknowledged = false;
     LoaderPortName = loaderPortName;
     m_view = TLoaderView{};
+    m_check.reset();
+    m_leftInBootLoader = false;
+    m_sendFailed = false;
     m_setup = ReadLoaderKeys(m_fs, m_programDir, m_firmwareDir);
     m_view.edFile = FileNamePart(m_setup.File);
     // A firmware file is a regular file; the folder alone is not one.
     FirmwareFileValid = m_fs.Size(m_setup.File).has_value();
+    if (FirmwareFileValid)
+        CheckFile(m_setup.File);
+    else
+        Info("Choose a HEX file with Search.", TColor::Navy);
 }
 
 void TFirmwareLoader::FormShow() {
-    if (m_c.Link.LinkKind == lkSerial) {
+    const std::string problem = LoaderLinkProblem(m_c);
+    if (!problem.empty()) {
+        LoaderLinkReady = false;
+    } else if (m_c.Link.LinkKind == lkSerial) {
         std::string error;
         m_rx.clear();
         LoaderLinkReady = m_serial.Open(LoaderPortName, error);
@@ -76,9 +122,15 @@ void TFirmwareLoader::FormShow() {
     }
     if (!LoaderLinkReady) {
         Info("Download nicht moeglich!", TColor::Red);
+        Detail(Lines(problem, m_view.lblDetail));
         m_view.btnUpdateEnabled = false;
         m_clock.PumpPending();
         m_view.lblInfoColor = TColor::Navy;
+    } else if (!m_c.Flags.ModuleIdentified) {
+        Detail(Lines(m_view.lblDetail,
+                     m_c.T("The module does not answer on this link. If a download was cut off, "
+                           "it waits in its boot loader: Update finds it there and loads the "
+                           "file again.")));
     }
 }
 
@@ -88,7 +140,7 @@ void TFirmwareLoader::FormCloseQuery() {
 }
 
 void TFirmwareLoader::FormClose() {
-    if (m_c.Link.LinkKind == lkSerial)
+    if (m_c.Link.LinkKind == lkSerial && LoaderLinkReady)
         m_serial.Close();
     m_rx.clear();
 }
@@ -101,7 +153,19 @@ void TFirmwareLoader::btnCancelClick() {
 void TFirmwareLoader::FileSearch() {
     // A running search or transfer stops: the file it reads may be replaced.
     LoaderCancel = true;
-    const std::string presetName = FileNamePart(m_setup.File);
+    // The name is offered only when the file lies in the firmware folder:
+    // the dialog opens there, and a name from elsewhere would pick another
+    // file of the same name.
+    const auto cut = m_setup.File.find_last_of("/\\");
+    const std::string folder =
+        cut == std::string::npos ? std::string() : m_setup.File.substr(0, cut);
+    const auto trimmed = [](std::string f) {
+        while (f.size() > 1 && (f.back() == '/' || f.back() == '\\'))
+            f.pop_back();
+        return f;
+    };
+    const std::string presetName =
+        trimmed(folder) == trimmed(m_firmwareDir) ? FileNamePart(m_setup.File) : std::string();
     const auto chosen = m_dialogs.ChooseFirmwareFile(m_firmwareDir, presetName);
     if (!chosen)
         return;
@@ -112,6 +176,10 @@ void TFirmwareLoader::FileSearch() {
     FirmwareFileValid = true;
     m_setup.File = *chosen;
     m_view.edFile = FileNamePart(*chosen);
+    if (!LoaderBusy) {
+        CheckFile(*chosen);
+        m_view.btnUpdateEnabled = LoaderLinkReady;
+    }
 }
 
 void TFirmwareLoader::btnUpdateClick() {
@@ -121,38 +189,99 @@ void TFirmwareLoader::btnUpdateClick() {
         m_dialogs.Message(m_c.T("No valid hex file specified !"));
 }
 
+bool TFirmwareLoader::CheckFile(const std::string& path) {
+    const std::optional<Bytes> content = m_fs.ReadAll(path);
+    if (!content) {
+        m_check.reset();
+        Info("File read error !", TColor::Red);
+        Detail({});
+        return false;
+    }
+    m_check = CheckHexFile(*content);
+    const THexWords words = [this](std::string_view id) { return m_c.T(id); };
+    if (m_check->Fault) {
+        Info("Faulty HEX file: nothing is sent.", TColor::Red);
+        Detail(HexFaultText(*m_check->Fault, words));
+        return false;
+    }
+    Info("Ready to load:", TColor::Navy);
+    Detail(HexSummaryText(m_check->Summary, words));
+    return true;
+}
+
 // ------------------------------------------------------------ the download
 
 bool TFirmwareLoader::SendToLink(std::string_view bytes) {
+    bool sent = false;
     switch (m_c.Link.LinkKind) {
     case lkSerial:
         return m_serial.Write(bytes);
     case lkMac:
-        return m_c.Transport->UdpBroadcast(m_c.Link.MacPrefix + std::string(bytes),
-                                           m_c.Net.MacPort);
+        sent =
+            !m_c.Link.MacPrefix.empty() &&
+            m_c.Transport->UdpBroadcast(m_c.Link.MacPrefix + std::string(bytes), m_c.Net.MacPort);
+        break;
     case lkIp:
-        return m_c.Transport->UdpSend(bytes, m_c.Link.PeerIp, m_c.Link.PeerPort);
+        sent = !m_c.Link.PeerIp.empty() &&
+               m_c.Transport->UdpSend(bytes, m_c.Link.PeerIp, m_c.Link.PeerPort);
+        break;
+    case lkNone:
+        break;
+    }
+    // A datagram that cannot leave never reaches the module: waiting for its
+    // answer would wait for ever.
+    if (!sent)
+        m_sendFailed = true;
+    return sent;
+}
+
+bool TFirmwareLoader::SendRestart() {
+    switch (m_c.Link.LinkKind) {
+    case lkSerial:
+        return SendToLink(CmdRestart() + "\r");
+    case lkMac:
+        return SendToLink(CmdRestart());
+    case lkIp:
+        LoaderReply.clear();
+        return SendToLink(CmdRestart() + "\r");
     case lkNone:
         break;
     }
     return false;
 }
 
-void TFirmwareLoader::SendRestart() {
-    switch (m_c.Link.LinkKind) {
-    case lkSerial:
-        SendToLink(CmdRestart() + "\r");
-        break;
-    case lkMac:
-        SendToLink(CmdRestart());
-        break;
-    case lkIp:
+void TFirmwareLoader::Unreachable(const std::string& why) {
+    Info("The module cannot be reached.", TColor::Red);
+    Detail(why);
+}
+
+bool TFirmwareLoader::ProbeBootLoader() {
+    const std::string search(1, static_cast<char>(kLoaderSearchByte));
+    for (int i = 0; i < kProbeSearches && !LoaderCancel; ++i) {
+        if (m_c.Link.LinkKind == lkSerial) {
+            m_clock.PumpPending();
+            if (LoaderCancel)
+                break;
+            SerialPurge();
+            m_serial.Write(search);
+            const auto b = ReadSerialByte(kSearchReadMs);
+            if (b && *b == kLoaderFoundByte)
+                return true;
+            continue;
+        }
         LoaderReply.clear();
-        SendToLink(CmdRestart() + "\r");
-        break;
-    case lkNone:
-        break;
+        LoaderReplyArrived = false;
+        if (!SendToLink(search))
+            return false;
+        WaitLoaderReply(kNetSearchWaitMs / kProbeSearches);
+        if (!LoaderReply.empty() && static_cast<unsigned char>(LoaderReply[0]) == kLoaderFoundByte)
+            return true;
     }
+    // A running firmware took the search bytes as the start of a line: a CR
+    // ends that line, so that the restart that follows is read as one.
+    if (m_c.Link.LinkKind == lkSerial && !LoaderCancel)
+        m_serial.Write("\r");
+    return false;
 }
 
 bool TFirmwareLoader::SearchBootLoader() {
@@ -175,7 +304,8 @@ bool TFirmwareLoader::SearchBootLoader() {
     while (!LoaderCancel) {
         LoaderReply.clear();
         LoaderReplyArrived = false;
-        SendToLink(search);
+        if (!SendToLink(search))
+            return false;
         WaitLoaderReply(kNetSearchWaitMs);
         if (!LoaderReply.empty() && static_cast<unsigned char>(LoaderReply[0]) == kLoaderFoundByte)
             return true;
@@ -189,34 +319,54 @@ void TFirmwareLoader::Programing(const std::string& path) {
     m_view.Progress = 0;
     LoaderBusy = true;
     EndAcknowledged = false;
-    if (LoaderLinkReady) {
+    m_sendFailed = false;
+    m_view.btnUpdateEnabled = false;
+    // The file is read and checked whole before the module hears anything:
+    // a file the boot loader refuses halfway would leave it without firmware.
+    if (LoaderLinkReady && CheckFile(path)) {
+        const std::string summary = m_view.lblDetail;
         Info("Searching for bootloader.", TColor::Navy);
-        SendRestart();
         LoaderCancel = false;
-        const bool found = SearchBootLoader();
-        // An answer that came with the cancel does not start a transfer the
-        // person no longer wants.
-        if (found && !LoaderCancel)
-            Transfer(path);
-        else
+        bool found = false;
+        // A module that did not answer on the link may be waiting in its boot
+        // loader since a download was cut off: its boot loader answers the
+        // search without a restart.
+        if (!m_c.Flags.ModuleIdentified || m_leftInBootLoader) {
+            found = ProbeBootLoader();
+            if (found)
+                Detail(Lines(summary, m_c.T("The module was waiting in its boot loader: the file "
+                                            "is loaded again.")));
+        }
+        if (!found && !LoaderCancel && !m_sendFailed && SendRestart())
+            found = SearchBootLoader();
+        if (m_sendFailed) {
+            Unreachable(m_c.T("The link could not send to the module; nothing was sent. Choose "
+                              "the module's link again in the menu Connection."));
+        } else if (found && !LoaderCancel) {
+            // An answer that came with the cancel does not start a transfer
+            // the person no longer wants.
+            Transfer();
+        } else {
             Info("Cancel of searching for bootloader.", TColor::Red);
+            if (!m_leftInBootLoader)
+                Detail(Lines(summary, m_c.T("The boot loader did not answer; nothing was "
+                                            "sent.")));
+        }
     }
     LoaderBusy = false;
+    m_view.btnUpdateEnabled = LoaderLinkReady;
 }
 
-bool TFirmwareLoader::Transfer(const std::string& path) {
+bool TFirmwareLoader::Transfer() {
     Info("Writing, please wait !", TColor::Navy);
-    // One read: the line count and the lines sent come from the same content
-    // even when the file changes meanwhile.
-    const std::optional<Bytes> content = m_fs.ReadAll(path);
-    bool failed = false;
-    if (!content) {
-        m_dialogs.Message(m_c.T("File read error !"));
-        failed = true;
-    }
-    const std::vector<std::string> lines =
-        content ? SplitFirmwareLines(*content) : std::vector<std::string>{};
+    const std::string summary =
+        HexSummaryText(m_check->Summary, [this](std::string_view id) { return m_c.T(id); });
+    // The lines that were checked are the lines sent, even when the file
+    // changes meanwhile.
+    const std::vector<std::string>& lines = m_check->Lines;
     const std::size_t count = lines.size();
+    bool failed = false;
+    bool sentAny = false;
     for (std::size_t j = 1; j <= count && !failed; ++j) {
         // A cancel ends the transfer before the next line leaves.
         if (LoaderCancel) {
@@ -225,40 +375,37 @@ bool TFirmwareLoader::Transfer(const std::string& path) {
         }
         const std::string& text = lines[j - 1];
         m_view.Progress = static_cast<int>(j * 100 / count);
-        if (text.empty()) {
-            m_dialogs.Message(m_c.T("Empty Line !"));
+        sentAny = true;
+        if (!Communication(text + "\r"))
             failed = true;
-        } else if (text[0] != ':') {
-            m_dialogs.Message(m_c.T("Missing colon !"));
-            failed = true;
-        } else if (text.size() + 1 > kMaxLineWithCr) {
-            // The line and its CR must fit the transfer area whole: a cut line
-            // would be programmed wrongly.
-            m_dialogs.Message(m_c.T("Line too long for the boot loader ! Line:") + " " +
-                              std::to_string(j));
-            failed = true;
-        } else if (!Communication(text + "\r")) {
-            failed = true;
-        }
     }
     bool ok = false;
-    if (!failed) {
-        if (EndAcknowledged) {
-            ok = true;
-            m_view.Progress = 100;
-            Info("All OK !", TColor::Green);
-            LoaderPause(kSuccessPauseMs);
-            m_dialogs.CloseDialog();
-        } else {
-            failed = true;
-        }
-    }
-    if (!ok) {
-        if (LoaderCancel)
-            Info("Cancel of writing !", TColor::Red);
+    if (!failed && EndAcknowledged) {
+        ok = true;
+        m_leftInBootLoader = false;
+        m_view.Progress = 100;
+        Info("All OK !", TColor::Green);
+        // The menu restarts the module afterwards; over the network links
+        // its read goes out while the module restarts and nothing repeats it.
+        if (m_c.Link.LinkKind == lkMac || m_c.Link.LinkKind == lkIp)
+            Detail(Lines(summary, m_c.T("Over MAC and IP the module is not read again: once it "
+                                        "has restarted, read it with Module > Read.")));
         else
-            Info("Wrong writing !", TColor::Red);
+            Detail(summary);
+        LoaderPause(kSuccessPauseMs);
+        m_dialogs.CloseDialog();
+        return true;
     }
+    if (LoaderCancel)
+        Info("Cancel of writing !", TColor::Red);
+    else
+        Info("Wrong writing !", TColor::Red);
+    if (sentAny)
+        m_leftInBootLoader = true;
+    if (m_leftInBootLoader)
+        Detail(m_c.T("The module waits in its boot loader without complete firmware and stays "
+                     "there until a download ends with \"All OK !\". Press Update to load the "
+                     "file again."));
     return ok;
 }
 
@@ -369,6 +516,12 @@ void ModulProgDLClick(TConfigurator& c, TWaits& waits, ISerialPort& serialChanne
     // The last IP connection found no module: the download goes by IP.
     if (link.LoaderIpFallback)
         link.LinkKind = lkIp;
+    // A link that cannot carry the download: the dialog says why, nothing
+    // is sent, not even the restart afterwards.
+    if (!LoaderLinkProblem(c).empty()) {
+        runner.RunLoaderDialog({});
+        return;
+    }
     switch (link.LinkKind) {
     case lkSerial: {
         f.LoaderActive = true;

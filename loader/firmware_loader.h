@@ -24,6 +24,7 @@
 #include "core/window_state.h"
 #include "files/settings_store.h"
 #include "link/waits.h"
+#include "loader/hex_check.h"
 #include "ports/clock.h"
 #include "ports/file_system.h"
 #include "ports/serial_port.h"
@@ -52,6 +53,9 @@ inline constexpr int kTransferReadMs = 5100;
 // Network waits for the answer to a search byte and to a line.
 inline constexpr int kNetSearchWaitMs = 2000;
 inline constexpr int kNetLineWaitMs = 5000;
+// Before the restart, a module that did not answer on the link is asked
+// whether its boot loader is already there: this many search bytes.
+inline constexpr int kProbeSearches = 3;
 // How long "All OK !" stays before the dialog closes itself.
 inline constexpr int kSuccessPauseMs = 5000;
 // The serial channel gets this long to let go of the device.
@@ -93,9 +97,16 @@ struct TLoaderView {
     std::string edFile; // the name part of the firmware file
     std::string lblInfo;
     TColor lblInfoColor = TColor::Navy;
+    // Below lblInfo, translated: what the file holds, what is wrong with it,
+    // what state the module is in and what to do.
+    std::string lblDetail;
     int Progress = 0; // 0..100
     bool btnUpdateEnabled = true;
 };
+
+// Why the current link cannot carry a download; empty when it can. Nothing
+// is sent over a link that has a reason here.
+std::string LoaderLinkProblem(const TConfigurator& c);
 
 // The lines of a firmware file as a text reader sees them: CR, LF and CR LF
 // each end a line; a last line without an end counts, an end at the very end
@@ -137,6 +148,13 @@ class TFirmwareLoader {
     // no cancel came meanwhile.
     bool Communication(const std::string& line);
 
+    // The firmware file as it will be sent, checked; nullopt until a file was
+    // read.
+    const std::optional<THexCheck>& FileCheck() const { return m_check; }
+    // True after a download that reached the boot loader and did not end
+    // with "All OK !": the module waits there without complete firmware.
+    bool LeftInBootLoader() const { return m_leftInBootLoader; }
+
     // A network reply while the loader owns the link.
     void NetworkReply(std::string_view text);
     // Bytes from the loader's serial port.
@@ -158,12 +176,21 @@ class TFirmwareLoader {
 
   private:
     void Info(std::string_view id, TColor color);
+    void Detail(std::string text) { m_view.lblDetail = std::move(text); }
+    // Reads and checks the file; shows its summary or its fault. False when
+    // it cannot be sent.
+    bool CheckFile(const std::string& path);
+    // A few search bytes without the restart: true when a boot loader
+    // answered.
+    bool ProbeBootLoader();
+    // Stops with the reason that the module cannot be reached.
+    void Unreachable(const std::string& why);
     // Sends bytes over the current link, framed for it.
     bool SendToLink(std::string_view bytes);
-    void SendRestart();
+    bool SendRestart();
     bool SearchBootLoader();
     // Runs the transfer; true when it ended with "All OK !".
-    bool Transfer(const std::string& path);
+    bool Transfer();
     bool IsLineAck(unsigned char b);
     void WaitLoaderReply(int ms);
     void LoaderPause(int ms);
@@ -186,6 +213,9 @@ class TFirmwareLoader {
     TLoaderKeys m_setup;
     TStoreOutcome m_setupWritten;
     TLoaderView m_view;
+    std::optional<THexCheck> m_check;
+    bool m_leftInBootLoader = false;
+    bool m_sendFailed = false; // a network send did not leave: nothing reaches the module
 };
 
 // Runs the dialog modally: created with the given port name, shown, closed.
@@ -196,7 +226,8 @@ class ILoaderDialogRunner {
 };
 
 // The module menu's "Firmware Update": hands the current link to the loader
-// for the dialog's life, then restarts the module and reads it again.
+// for the dialog's life, then restarts the module and reads it again. With no
+// usable link the dialog still opens, to say why; nothing is sent then.
 void ModulProgDLClick(TConfigurator& c, TWaits& waits, ISerialPort& serialChannel,
                       ILoaderDialogRunner& runner);
 

@@ -25,6 +25,10 @@ QString Text(const std::string& utf8) {
 
 constexpr int kDialogWidth = 278;
 constexpr int kDialogHeight = 164;
+// The info area says what the file holds and what state the module is in:
+// room for a few lines of words at a readable width.
+constexpr int kDetailWidthChars = 60;
+constexpr int kDetailLines = 5;
 
 } // namespace
 
@@ -56,7 +60,22 @@ TDLoader::TDLoader(const ITranslator& tr, QWidget* parent) : QDialog(parent), m_
     pal.setColor(QPalette::Window, ToQColor(TColor::InfoBk, pal, QPalette::Window));
     m_lblInfo->setPalette(pal);
     m_lblInfo->setMinimumHeight(m_lblInfo->fontMetrics().height() * 3 / 2);
-    layout->addWidget(m_lblInfo);
+    m_lblDetail = Named(new QLabel, "lblDetail");
+    m_lblDetail->setWordWrap(true);
+    m_lblDetail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_lblDetail->setAutoFillBackground(true);
+    m_lblDetail->setPalette(pal);
+    m_lblDetail->setMargin(2);
+    m_lblDetail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QFontMetrics fm = m_lblDetail->fontMetrics();
+    m_lblDetail->setMinimumWidth(fm.averageCharWidth() * kDetailWidthChars);
+    m_lblDetail->setFixedHeight(fm.lineSpacing() * kDetailLines + 4);
+    // One box: the status line above, the words below.
+    auto* info = new QVBoxLayout;
+    info->setSpacing(0);
+    info->addWidget(m_lblInfo);
+    info->addWidget(m_lblDetail);
+    layout->addLayout(info);
 
     m_progress = Named(new QProgressBar, "ProgressBar1");
     m_progress->setRange(0, 100);
@@ -100,10 +119,14 @@ void TDLoader::Render() {
     const QString info = Text(v.lblInfo);
     if (m_lblInfo->text() != info)
         m_lblInfo->setText(info);
+    const QString detail = Text(v.lblDetail);
+    if (m_lblDetail->text() != detail)
+        m_lblDetail->setText(detail);
     SetTextColor(m_lblInfo, v.lblInfoColor, QPalette::WindowText);
     if (m_progress->value() != v.Progress)
         m_progress->setValue(v.Progress);
-    m_btnUpdate->setEnabled(v.btnUpdateEnabled);
+    if (m_btnUpdate->isEnabled() != v.btnUpdateEnabled)
+        m_btnUpdate->setEnabled(v.btnUpdateEnabled);
 }
 
 void TDLoader::Run(const std::function<void()>& handler) {

@@ -57,6 +57,7 @@ class TDLoader final : public QDialog, public ILoaderDialogs {
     QLineEdit* m_edFile = nullptr;
     QPushButton* m_btnFileSearch = nullptr;
     QLabel* m_lblInfo = nullptr;
+    QLabel* m_lblDetail = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_btnUpdate = nullptr;
     QPushButton* m_btnCancel = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -61,7 +62,35 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
     // A timer tick changes the state like any other event: render it.
     m_state->Clock.SetAfterTimer([this] { m_main->Render(); });
     // A sequence waiting in the event loop shows what it has set so far.
-    m_state->Clock.SetBeforePump([this] { m_main->Render(); });
+    m_state->Clock.SetBeforePump([this] { RenderBeforePump(); });
+    // A render skipped for its haste is made up before the loop sleeps, so
+    // the window never waits showing an older state.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     m_main.get(), [this] {
+                         if (m_renderSkipped)
+                             RenderNow();
+                     });
+}
+
+namespace {
+// A download pumps the queue several times for every line: rendering the
+// whole window each time costs the line milliseconds. A few renders a line
+// still show every change at once to the eye.
+constexpr int kPumpRenderMs = 20;
+} // namespace
+
+void TProgram::RenderBeforePump() {
+    if (m_sincePumpRender.isValid() && m_sincePumpRender.elapsed() < kPumpRenderMs) {
+        m_renderSkipped = true;
+        return;
+    }
+    RenderNow();
+}
+
+void TProgram::RenderNow() {
+    m_renderSkipped = false;
+    m_sincePumpRender.start();
+    m_main->Render();
 }
 
 // The parts in the order they render; each builds its widgets into the host

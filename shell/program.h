@@ -12,6 +12,8 @@
 // FormShow runs at the first display, FormClose when the window closes.
 #pragma once
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 #include "shell/main_window.h"
@@ -51,6 +53,12 @@ class TProgram {
     std::unique_ptr<TLinks> m_links;
     TChannelPanels* m_channelPanels = nullptr;
     TTelegramTab* m_telegramTab = nullptr;
+    // The render before a pump of the event queue, at most every
+    // kPumpRenderMs; a render skipped is made up before the loop sleeps.
+    void RenderBeforePump();
+    void RenderNow();
+    QElapsedTimer m_sincePumpRender;
+    bool m_renderSkipped = false;
 };
 
 } // namespace klv

@@ -5,7 +5,15 @@
 // (restart, search, line and acknowledgement byte, both queues purged around
 // each serial line) with plain system calls; and the download with klvsim
 // pacing its serial line at 9600 baud both ways, against the wire limit of the
-// file, the bare loop beside it.
+// file, the bare loop beside it. `window` runs the same paced download through
+// klvset's window (the program in this process, offscreen: menu entry,
+// dialog, "Update"), `klvctl` through klvctl as a process of its own; both
+// are timed from klvsim's transcript, from the first line received to the
+// end-of-file record, against the wire limit of that span. `window` also
+// prints the processor time this process used while the dialog waited: for
+// the search (a boot loader that never answers, 3 s), for a line's answer (a
+// boot loader that never answers a line, the 5 s wait) and in the 5 s pause
+// after "All OK !".
 //
 // Every measured run starts after the same idle second and the order of the
 // two alternates: how long a process sleeps before a burst of ping-pong
@@ -14,15 +22,21 @@
 // "All OK !" would always be the quicker one. With one-cpu both processes
 // share one processor, which leaves out the cost of waking another one.
 //
-//   bench_loader KLVSIM_PATH [pty] [udp] [paced] [one-cpu]
-//   (pty, udp and paced all run when none is chosen)
-#include <QCoreApplication>
+//   bench_loader KLVSIM_PATH [pty] [udp] [paced] [window] [klvctl KLVCTL_PATH] [one-cpu]
+//   (pty, udp and paced run when none is chosen)
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,9 +55,12 @@
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "loader/firmware_loader.h"
+#include "loader/qt_loader_dialog.h"
 #include "loader/qt_loader_port.h"
 #include "protocol/net_channel.h"
+#include "shell/program.h"
 #include "support/loader_rig.h"
+#include "support/loopback_options.h"
 
 using namespace klv;
 
@@ -67,8 +84,10 @@ struct Sim {
     QTemporaryDir dir;
     std::string ptyPath;
     quint16 ipPort = 0;
+    QString transcript;
 
-    bool Start(const QString& program, bool pace) {
+    bool Start(const QString& program, bool pace, const QStringList& extra = {}) {
+        transcript = dir.filePath("transcript.txt");
         ptyPath = dir.filePath("klv0").toStdString();
         ipPort = FreePort();
         QStringList args{"--serial",
@@ -84,6 +103,7 @@ struct Sim {
                          QString::number(ipPort)};
         if (pace)
             args << "--pace";
+        args << "--transcript" << transcript << extra;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(program, args);
         if (!process.waitForStarted(5000))
@@ -271,17 +291,138 @@ double BareRun(Sim& sim, bool serialLink, const std::vector<std::string>& lines)
     return ok ? ms : -1;
 }
 
+// ------------------------------------------------------------ window and klvctl
+
+// From klvsim's transcript: the milliseconds from the first HEX line received
+// after the last search byte to the end-of-file record.
+double TranscriptSpanMs(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    double first = -1, end = -1;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QList<QByteArray> part = raw.split(' ');
+        if (part.size() < 4 || part[1] != "serial")
+            continue;
+        const double ms = part[0].toDouble();
+        if (part[3].startsWith("\\xEA")) {
+            first = end = -1;
+        } else if (part[3].startsWith(':')) {
+            if (first < 0)
+                first = ms;
+            if (part[3].startsWith(":00000001FF"))
+                end = ms;
+        }
+    }
+    return first >= 0 && end > first ? end - first : -1;
+}
+
+// The wire limit of that span: every line after the first, and the
+// acknowledgement of every line before the last.
+double WireSpanMs(const std::vector<std::string>& lines) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        bytes += lines[i].size() + 1;
+    return static_cast<double>(bytes + lines.size() - 1) * kByteMsAt9600;
+}
+
+double CpuMs() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// A download through klvset's window. When `sampleText` is given: the
+// processor time this process used in `sampleMs` of wall time from the
+// moment lblInfo shows that text, in per cent of one core; then "Abort",
+// unless the text is "All OK !" (the dialog closes itself after its pause).
+struct WindowResult {
+    bool ok = false;
+    double cpuShare = -1;
+};
+
+WindowResult WindowRun(Sim& sim, const std::string& hex, const QString& sampleText = {},
+                       int sampleMs = 0) {
+    WindowResult result;
+    QTemporaryDir data;
+    TShellOptions options =
+        klv::test::LoopbackOptions(data.path().toStdString(), {"--com", "3=" + sim.ptyPath});
+    TShellPorts ports;
+    ports.ShowMessage = [](const QString&, bool) {};
+    ports.ScanLinks = [](TMain&) {};
+    TProgram program(options, ports);
+    TMain& main = program.Main();
+    TConfigurator& c = main.Config();
+    main.show();
+    main.Handle([&] { program.Links().Links().OpenSerialLink(3); });
+    program.Waits().WaitForFlag(5000, c.Flags.ModuleIdentified);
+    QtFileSystem fs;
+    const std::string hexPath = data.filePath("firmware/bench.hex").toStdString();
+    fs.WriteAtomic(hexPath, hex);
+    fs.WriteAtomic(data.filePath("settings.ini").toStdString(),
+                   "[Setup]\r\nFile=" + hexPath + "\r\n");
+    auto* dialog = main.findChild<TDLoader*>(QStringLiteral("TDLoader"));
+    if (!dialog)
+        return result;
+    dialog->OnMessage = [](const std::string&) {};
+    auto* info = dialog->findChild<QLabel*>(QStringLiteral("lblInfo"));
+    double cpu0 = -1;
+    QElapsedTimer wall;
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible())
+            return;
+        shown.stop();
+        if (!sampleText.isEmpty()) {
+            // Looks at the label four times a second: the looking costs
+            // little against what is measured.
+            auto* watch = new QTimer(dialog);
+            QObject::connect(watch, &QTimer::timeout, dialog, [&, watch] {
+                if (cpu0 < 0 && info->text() == sampleText) {
+                    cpu0 = CpuMs();
+                    wall.start();
+                } else if (cpu0 >= 0 && wall.elapsed() >= sampleMs) {
+                    result.cpuShare =
+                        (CpuMs() - cpu0) * 100.0 / static_cast<double>(wall.elapsed());
+                    watch->stop();
+                    if (sampleText != QStringLiteral("All OK !"))
+                        dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+                }
+            });
+            watch->start(250);
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
+    });
+    shown.start(50);
+    main.findChild<QAction*>(QStringLiteral("ModulProgDL"))->trigger();
+    result.ok = info->text() == QStringLiteral("All OK !");
+    main.close();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The window runs offscreen unless a display is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_loader KLVSIM_PATH [pty] [udp] [paced]\n");
+        std::fprintf(stderr, "usage: bench_loader KLVSIM_PATH [pty] [udp] [paced] [window] "
+                             "[klvctl KLVCTL_PATH] [one-cpu]\n");
         return 2;
     }
     const QString klvsim = QString::fromLocal8Bit(argv[1]);
     std::vector<std::string> chosen(argv + 2, argv + argc);
+    QString klvctl;
+    if (const auto k = std::find(chosen.begin(), chosen.end(), "klvctl");
+        k != chosen.end() && k + 1 != chosen.end()) {
+        klvctl = QString::fromStdString(*(k + 1));
+        chosen.erase(k + 1);
+    }
+
     const auto oneCpu = std::find(chosen.begin(), chosen.end(), "one-cpu");
     if (oneCpu != chosen.end()) {
         chosen.erase(oneCpu);
@@ -295,7 +436,11 @@ int main(int argc, char** argv) {
             std::printf("one-cpu: the benchmark and klvsim share one processor\n");
     }
     auto wanted = [&](const char* part) {
-        return chosen.empty() || std::find(chosen.begin(), chosen.end(), part) != chosen.end();
+        const std::string p = part;
+        if (std::find(chosen.begin(), chosen.end(), p) != chosen.end())
+            return true;
+        // Without a choice: the three runs of the loader alone.
+        return chosen.empty() && p != "window" && p != "klvctl";
     };
     auto idle = [] { QThread::msleep(1000); };
     QTemporaryDir dir;
@@ -328,9 +473,10 @@ int main(int argc, char** argv) {
             }
             const double l = Median(loader), b = Median(bare);
             std::printf("unpaced %s, 64 KiB (%zu lines): loader %.0f ms, bare loop %.0f ms, "
-                        "ratio %.3f (goal >= 0.9)\n",
+                        "ratio %.3f; the loader's extra time per line %.1f us (medians)\n",
                         serialLink ? "pseudo-terminal" : "loopback UDP (IP)", lines64.size(), l, b,
-                        l > 0 ? b / l : 0.0);
+                        l > 0 ? b / l : 0.0,
+                        (l - b) * 1000.0 / static_cast<double>(lines64.size()));
         }
     }
     if (wanted("paced")) {
@@ -357,6 +503,68 @@ int main(int argc, char** argv) {
                     "%.3f (goal >= 0.98); bare loop %.0f ms, ratio %.3f\n",
                     lines16.size(), wireAll, ms, ms > 0 ? wireAll / ms : 0.0, bareMs,
                     bareMs > 0 ? wireAll / bareMs : 0.0);
+    }
+    // 16 KiB: a paced run takes about a minute.
+    const std::string hex16 = klv::test::MakeHexFile(16 * 1024);
+    const std::vector<std::string> lines16 = SplitFirmwareLines(hex16);
+    const double wireSpan = WireSpanMs(lines16);
+    if (wanted("window")) {
+        {
+            Sim sim;
+            if (!sim.Start(klvsim, false, {"--no-bootloader"}))
+                return 1;
+            idle();
+            const WindowResult w =
+                WindowRun(sim, hex16, QStringLiteral("Searching for bootloader."), 3000);
+            std::printf("window, processor time while the search waits (3 s): %.2f %% of one core "
+                        "(goal <= 2 %%)\n",
+                        w.cpuShare);
+        }
+        {
+            Sim sim;
+            if (!sim.Start(klvsim, false, {"--loader-ack", "none"}))
+                return 1;
+            idle();
+            const WindowResult w =
+                WindowRun(sim, hex16, QStringLiteral("Writing, please wait !"), 4000);
+            std::printf("window, processor time while a line waits for its answer (4 s): %.2f %% "
+                        "of one core (goal <= 2 %%)\n",
+                        w.cpuShare);
+        }
+        Sim sim;
+        if (!sim.Start(klvsim, true))
+            return 1;
+        idle();
+        const WindowResult w = WindowRun(sim, hex16, QStringLiteral("All OK !"), 4000);
+        const double span = TranscriptSpanMs(sim.transcript);
+        std::printf("window, paced 9600 baud, 16 KiB (%zu lines): %s; first line to end record "
+                    "%.0f ms, wire limit %.0f ms, ratio %.3f (goal >= 0.98)\n",
+                    lines16.size(), w.ok ? "All OK !" : "FAILED", span, wireSpan,
+                    span > 0 ? wireSpan / span : 0.0);
+        std::printf("window, processor time in the pause after All OK ! (4 s): %.2f %% of one "
+                    "core (goal <= 2 %%)\n",
+                    w.cpuShare);
+    }
+    if (!klvctl.isEmpty()) {
+        Sim sim;
+        if (!sim.Start(klvsim, true))
+            return 1;
+        const std::string hex16Path = folder + "/16k-ctl.hex";
+        fs.WriteAtomic(hex16Path, hex16);
+        idle();
+        QProcess ctl;
+        ctl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        ctl.start(klvctl,
+                  {"firmware", "COM3", QString::fromStdString(hex16Path), "--com",
+                   "3=" + QString::fromStdString(sim.ptyPath), "--broadcast", "127.255.255.255",
+                   "--mac-port", QString::number(FreePort()), "--ip-port",
+                   QString::number(FreePort()), "--discovery-port", QString::number(FreePort())});
+        ctl.waitForFinished(300000);
+        const double span = TranscriptSpanMs(sim.transcript);
+        std::printf("klvctl, paced 9600 baud, 16 KiB (%zu lines): exit %d; first line to end "
+                    "record %.0f ms, wire limit %.0f ms, ratio %.3f (goal >= 0.98)\n",
+                    lines16.size(), ctl.exitCode(), span, wireSpan,
+                    span > 0 ? wireSpan / span : 0.0);
     }
     return 0;
 }

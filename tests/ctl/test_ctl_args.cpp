@@ -114,6 +114,13 @@ TEST(CtlArgs, CommandsWithTheirLinkFilesAndTheProgramsLinkOptions) {
     EXPECT_EQ(n.Net.Dhcp, false);
     EXPECT_FALSE(n.Net.NetMask);
     EXPECT_EQ(n.Net.PasswordFile, "/tmp/pw");
+
+    // The firmware file's check takes the file alone, no link.
+    const auto f = Parse({"firmware", "--check", "app.hex"});
+    ASSERT_TRUE(f.Errors.empty()) << f.Errors.front();
+    EXPECT_TRUE(f.FirmwareCheck);
+    EXPECT_FALSE(f.Target.has_value());
+    EXPECT_EQ(f.File, "app.hex");
 }
 
 TEST(CtlArgs, RefusedCommandLinesSayWhy) {
@@ -146,6 +153,8 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
         {{"write", "COM3", "a.cfg", "--name", "twenty-one characters"}, "--name"},
         {{"read", "COM3", "--verify"}, "not an option of read"},
         {{"report", "a.cfg"}, "--pdf OUT.pdf is needed"},
+        {{"firmware", "--check", "COM3", "app.hex"}, "expects 1"},
+        {{"read", "COM3", "--check"}, "not an option of read"},
         {{"report", "a.cfg", "--pdf", "o.pdf", "--lang", "fr"}, "--lang: de or en"},
         {{"read", "COM3", "--lang", "en"}, "not an option of read"},
     };

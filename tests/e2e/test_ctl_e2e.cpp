@@ -16,6 +16,7 @@
 
 #include "files/config_file.h"
 #include "files/telegram_store.h"
+#include "loader/hex_check.h"
 #include "support/loader_rig.h"
 #include "support/sim_rig.h"
 
@@ -38,9 +39,10 @@ class CtlE2E : public ::testing::Test {
             new QCoreApplication(argc, argv);
     }
 
-    void Start(int netModules, klvsim::ReplyFaults faults = {}) {
+    void Start(int netModules, klvsim::ReplyFaults faults = {}, bool inBootLoader = false) {
         klvsim::SimOptions o = test::SimWithFreePorts(true, netModules);
         o.faults = faults;
+        o.engine.startInLoader = inBootLoader;
         sim = std::make_unique<klvsim::Simulator>(o);
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
@@ -242,7 +244,9 @@ TEST_F(CtlE2E, ABadFileEndsWithAFileErrorAndTheModuleHearsNothing) {
     const Case cases[] = {
         {{"telegrams", "COM3", "write", FilePath("short.bin")}, "is not a telegram file"},
         {{"telegrams", "COM3", "write", FilePath("missing.bin")}, "cannot read"},
-        {{"firmware", "COM3", FilePath("bad.hex")}, "line 2 does not start with ':'"},
+        {{"firmware", "COM3", FilePath("bad.hex")},
+         "line 1: byte count does not match the record's length: 16 / 1; nothing was sent"},
+        {{"firmware", "--check", FilePath("bad.hex")}, "line 1: byte count does not match"},
         {{"firmware", "ip:127.0.0.1", FilePath("missing.hex")}, "cannot read"},
     };
     for (const Case& c : cases) {
@@ -287,7 +291,35 @@ TEST_F(CtlE2E, RefusedInputEndsBeforeAnythingIsSent) {
     EXPECT_TRUE(Received("mac").empty());
 }
 
+TEST_F(CtlE2E, FirmwareCheckPrintsWhatTheFileHoldsAndOpensNothing) {
+    Start(0);
+    WriteFile("app.hex", test::MakeHexFile(2048));
+    const CtlRun r = Ctl({"firmware", "--check", FilePath("app.hex")}, false);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const THexCheck check = CheckHexFile(test::MakeHexFile(2048));
+    EXPECT_EQ(r.out,
+              FilePath("app.hex").toStdString() + ": " + HexSummaryText(check.Summary) + "\n");
+    EXPECT_NE(r.out.find("129 records, 2048 bytes, 0000-07FF"), std::string::npos);
+    EXPECT_TRUE(Received("serial").empty());
+}
+
 class CtlFirmwareE2E : public CtlE2E, public ::testing::WithParamInterface<int> {};
+
+// A module that waits in its boot loader (a download was cut off) answers no
+// read; klvctl finds the boot loader, loads the file and reads the module,
+// which runs its firmware again.
+TEST_P(CtlFirmwareE2E, AModuleLeftInItsBootLoaderIsLoadedAgain) {
+    Start(1, {}, true);
+    WriteFile("app.hex", test::MakeHexFile(2048));
+    const QString target = GetParam() == 0 ? "COM3" : GetParam() == 1 ? MacLink(0) : "ip:127.0.0.1";
+    const CtlRun r = Ctl({"firmware", target, FilePath("app.hex")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    klvsim::ModuleEngine& m = GetParam() == 0 ? *sim->serialModule() : *sim->netModule(0);
+    EXPECT_TRUE(m.firmwareComplete());
+    EXPECT_EQ(m.loaderStats().dataBytes, 2048u);
+    EXPECT_NE(r.err.find("looking for its boot loader"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Module number:"), std::string::npos) << r.out;
+}
 
 TEST_P(CtlFirmwareE2E, AHexFileIsLoadedOverEachLinkAndTheModuleReadAfterwards) {
     Start(1);

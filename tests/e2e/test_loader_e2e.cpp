@@ -139,6 +139,76 @@ TEST_P(LoaderE2E, NoBootLoaderSearchesUntilAbort) {
     EXPECT_TRUE(r.dialogs.messages.empty());
 }
 
+// A download cut off at 10 %, at 50 % and at the last line (the module's
+// power lost: klvsim's module restarts, the line in flight is lost) leaves
+// the module in its boot loader: it answers no read, and after X it comes
+// back into its boot loader. Opened again, the loader finds it and loads the
+// file whole and in order to "All OK !"; the module then runs its firmware.
+TEST_P(LoaderE2E, ACutDownloadIsLoadedAgainIntoTheBootLoaderThatWaits) {
+    Start();
+    const std::string hex = MakeHexFile(64 * 16); // 65 lines
+    const std::vector<std::string> fileLines = SplitFirmwareLines(hex);
+    std::vector<std::string> want;
+    for (const std::string& line : fileLines)
+        want.push_back(line + "\r");
+    r.SetFirmware(hex);
+    for (int cut : {7, 33, static_cast<int>(fileLines.size())}) {
+        SCOPED_TRACE("cut at line " + std::to_string(cut));
+        klvsim::ModuleEngine& module = Module();
+        const int before = module.loaderStats().linesAccepted;
+        // The power goes once line cut - 1 is taken: line cut is lost.
+        bool cutDone = false;
+        QMetaObject::Connection conn = QObject::connect(
+            r.rig.sim.get(), &klvsim::Simulator::messageHandled, r.rig.sim.get(), [&, before, cut] {
+                if (!cutDone && module.loaderStats().linesAccepted - before == cut - 1) {
+                    cutDone = true;
+                    module.powerCycle(r.rig.sim->nowMs());
+                }
+            });
+        r.dialogs.messages.clear();
+        r.ModulProgDL();
+        QObject::disconnect(conn);
+        EXPECT_EQ(Info(), "Wrong writing !");
+        EXPECT_EQ(r.dialogs.messages, std::vector<std::string>{"Timeout!"});
+        EXPECT_TRUE(r.loader->LeftInBootLoader());
+        EXPECT_FALSE(module.firmwareComplete());
+
+        // The menu's restart and read after the dialog: no firmware answers.
+        r.rig.c.Flags.ModuleIdentified = false;
+        r.rig.waits.DelayPumping(2 * klv::test::kSimRestartSilenceMs);
+        EXPECT_FALSE(r.rig.c.Flags.ModuleIdentified);
+
+        const std::size_t from = r.rig.sim->transcript().entries().size();
+        r.dialogs.messages.clear();
+        r.dialogs.closes = 0;
+        r.ModulProgDL();
+        EXPECT_EQ(Info(), "All OK !");
+        EXPECT_TRUE(r.dialogs.messages.empty());
+        EXPECT_TRUE(module.firmwareComplete());
+        // What the boot loader received this time: the file's lines, whole
+        // and in order, and no restart before them.
+        std::vector<std::string> got;
+        bool restartFirst = false;
+        const auto& entries = r.rig.sim->transcript().entries();
+        for (std::size_t i = from; i < entries.size(); ++i) {
+            std::string b = entries[i].bytes;
+            if (entries[i].channel == "mac" && b.size() >= kMacPrefixLength)
+                b.erase(0, kMacPrefixLength);
+            if (!b.empty() && b[0] == ':')
+                got.push_back(b);
+            else if (got.empty() && !b.empty() && b[0] == 'X')
+                restartFirst = true;
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_FALSE(restartFirst);
+    }
+    // Whole again: the module runs its firmware and answers the read.
+    r.rig.waits.DelayPumping(2 * klv::test::kSimRestartSilenceMs);
+    r.rig.c.Flags.ModuleIdentified = false;
+    ReadModule(r.rig.c);
+    EXPECT_TRUE(r.rig.Identified());
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, LoaderE2E, ::testing::Values(lkSerial, lkMac, lkIp), LinkName);
 
 } // namespace

@@ -91,6 +91,9 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
         return std::optional<std::string>(hexPath.toStdString());
     };
     QString seenInfo;
+    QString summaryBeforeUpdate;
+    bool sawWriting = false;
+    bool updateEnabledWhileWriting = false;
     bool seenLoaderActive = false;
     // The serial channel is handed over first; the clicks wait for the dialog.
     QTimer shown;
@@ -104,6 +107,12 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
         auto* watch = new QTimer(dialog);
         QObject::connect(watch, &QTimer::timeout, dialog, [&, watch] {
             auto* info = dialog->findChild<QLabel*>(QStringLiteral("lblInfo"));
+            if (info->text() == QStringLiteral("Writing, please wait !")) {
+                sawWriting = true;
+                updateEnabledWhileWriting =
+                    updateEnabledWhileWriting ||
+                    dialog->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->isEnabled();
+            }
             if (info->text() == QStringLiteral("All OK !")) {
                 seenInfo = info->text();
                 watch->stop();
@@ -122,13 +131,23 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
             if (info->text() != QStringLiteral("All OK !"))
                 dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
         });
+        summaryBeforeUpdate = dialog->findChild<QLabel*>(QStringLiteral("lblDetail"))->text();
         dialog->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
     });
     shown.start(50);
     main.findChild<QAction*>(QStringLiteral("ModulProgDL"))->trigger();
 
     EXPECT_TRUE(seenLoaderActive);
-    EXPECT_EQ(seenInfo, QStringLiteral("All OK !"));
+    EXPECT_EQ(seenInfo, QStringLiteral("All OK !"))
+        << "the dialog said: "
+        << dialog->findChild<QLabel*>(QStringLiteral("lblInfo"))->text().toStdString() << " / "
+        << dialog->findChild<QLabel*>(QStringLiteral("lblDetail"))->text().toStdString();
+    // Before "Update" the info area showed what the file holds; while the
+    // lines went out, "Update" could not be pressed.
+    EXPECT_TRUE(summaryBeforeUpdate.contains(QStringLiteral("CRC-32")))
+        << summaryBeforeUpdate.toStdString();
+    EXPECT_TRUE(sawWriting);
+    EXPECT_FALSE(updateEnabledWhileWriting);
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(c.Flags.LoaderActive);

@@ -1,9 +1,10 @@
 // A whole download of any file content over the MAC link against a boot
-// loader that takes every line, on the virtual clock: every line that leaves
-// starts with ':', ends with its one CR, fits the transfer area and is the
-// next line of the file; the progress stays within 0..100 and never goes
-// back; the download ends, not busy, with "All OK !" exactly when every line
-// left and the end acknowledgement came.
+// loader that takes every line, on the virtual clock: a file the check
+// refuses sends nothing at all; every line that leaves starts with ':', ends
+// with its one CR, fits the transfer area and is the next line of the file;
+// the progress stays within 0..100 and never goes back; the download ends,
+// not busy, with "All OK !" exactly when the check passed the file, and then
+// every line left.
 #include "fuzz_check.h"
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 
 #include "link/virtual_clock.h"
 #include "loader/firmware_loader.h"
+#include "loader/hex_check.h"
 #include "ports/transport.h"
 
 namespace {
@@ -61,11 +63,13 @@ struct BootLoader : ITransportPort {
     std::vector<std::string> lines;
     std::size_t expected = 0;
     int lastProgress = 0;
+    int datagrams = 0;
     bool SerialWrite(std::string_view) override { return true; }
     bool UdpSend(std::string_view, const std::string&, std::uint16_t) override { return true; }
     bool UdpBroadcast(std::string_view b, std::uint16_t) override {
         FUZZ_CHECK(b.substr(0, kPrefix.size()) == kPrefix);
         const std::string payload(b.substr(kPrefix.size()));
+        ++datagrams;
         if (payload == "X")
             return true;
         unsigned char answer = kLoaderFoundByte;
@@ -100,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.Transport = &boot;
     c.Link.LinkKind = lkMac;
     c.Link.MacPrefix = kPrefix;
+    c.Flags.ModuleIdentified = true;
     TFirmwareLoader loader(c, clock, serial, dialogs, fs, "/", "/");
     boot.clock = &clock;
     boot.loader = &loader;
@@ -110,10 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loader.Programing("/f.hex");
 
     FUZZ_CHECK(!loader.LoaderBusy);
+    const bool refused = CheckHexFile(fs.content).Fault.has_value();
+    if (refused) {
+        FUZZ_CHECK(boot.datagrams == 0);
+        FUZZ_CHECK(loader.View().lblInfo == "Faulty HEX file: nothing is sent.");
+        return 0;
+    }
     for (std::size_t i = 0; i < boot.lines.size(); ++i)
         FUZZ_CHECK(boot.lines[i] == fileLines[i] + "\r");
-    const bool allSent = !fileLines.empty() && boot.lines.size() == fileLines.size();
-    FUZZ_CHECK((loader.View().lblInfo == "All OK !") == allSent);
-    FUZZ_CHECK(allSent || loader.View().lblInfo == "Wrong writing !");
+    FUZZ_CHECK(boot.lines.size() == fileLines.size());
+    FUZZ_CHECK(loader.View().lblInfo == "All OK !");
     return 0;
 }

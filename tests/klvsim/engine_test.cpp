@@ -308,9 +308,43 @@ TEST(KlvsimLoader, SearchAndLineAcknowledgementsOnTheSerialLine) {
     EXPECT_EQ(e.loaderStats().linesAccepted, 4);
     EXPECT_EQ(e.loaderStats().linesRejected, 3);
     EXPECT_EQ(e.loaderStats().dataBytes, 32u);
-    // X leaves the loader; after the restart silence the module answers.
+    // The line after the end began another download: X comes back into the
+    // boot loader, which refuses the poll as a line.
+    EXPECT_FALSE(e.firmwareComplete());
     EXPECT_TRUE(e.feedSerial("X\r", 200).empty());
-    EXPECT_EQ(e.feedSerial(">\r", 200 + 1500), (Lines{">\r"}));
+    EXPECT_EQ(e.feedSerial(">\r", 200 + 1500), (Lines{Byte(0xEE)}));
+    // Once a download ends, X leaves the loader; after the restart silence
+    // the module answers.
+    EXPECT_EQ(e.feedSerial(kEndLine + "\r", 1800), (Lines{Byte(0xED)}));
+    EXPECT_TRUE(e.feedSerial("X\r", 1900).empty());
+    EXPECT_EQ(e.feedSerial(">\r", 1900 + 1500), (Lines{">\r"}));
+}
+
+// A module whose download was cut off (started so, or its power lost in the
+// middle of one) answers the search at once and stays in its boot loader
+// through every restart until a download ends.
+TEST(KlvsimLoader, ACutDownloadKeepsTheModuleInItsBootLoader) {
+    EngineSettings cut;
+    cut.startInLoader = true;
+    ModuleEngine e(KnownModule(), cut);
+    EXPECT_EQ(e.phase(0), Phase::Loader);
+    EXPECT_EQ(e.feedIp("\xEA", 0), (Lines{Byte(0xEB)}));
+    EXPECT_EQ(e.feedIp("Q\r", 0), (Lines{Byte(0xEE)}));
+
+    ModuleEngine running(KnownModule());
+    running.feedSerial("X\r", 0);
+    EXPECT_EQ(running.feedSerial("\xEA", 10), (Lines{Byte(0xEB)}));
+    EXPECT_EQ(running.feedSerial(kDataLine + "\r", 20), (Lines{Byte(0xE0)}));
+    running.powerCycle(30);
+    // The line in flight is lost; after the silence the boot loader is back.
+    EXPECT_TRUE(running.feedSerial(kDataLine + "\r", 40).empty());
+    EXPECT_TRUE(running.feedSerial("Q\r", 30 + 1500).size() == 1);
+    EXPECT_EQ(running.phase(30 + 1500), Phase::Loader);
+    EXPECT_EQ(running.feedSerial("\xEA", 1600), (Lines{Byte(0xEB)}));
+    EXPECT_EQ(running.feedSerial(kEndLine + "\r", 1600), (Lines{Byte(0xED)}));
+    EXPECT_TRUE(running.firmwareComplete());
+    running.powerCycle(1700);
+    EXPECT_EQ(running.feedSerial(">\r", 1700 + 1500), (Lines{">\r"}));
 }
 
 TEST(KlvsimLoader, NetworkLoaderRepliesCarryNoLineEnd) {

@@ -35,6 +35,7 @@ TEST(KlvsimOptions, OptionsWithoutTheirModuleOrWithBadValuesAreRefused) {
         {"--model ks-20l", "is not one of"},
         {"--net-model KE-29L", "--net-model: KE-29L is not one of"},
         {"--loader-ack maybe", "ok, eb, wrong or none"},
+        {"--boot-loader --no-bootloader", "exclude each other"},
     };
     for (const auto& row : rows) {
         const auto r = Parse(QString::fromLatin1(row.line));
@@ -61,6 +62,11 @@ TEST(KlvsimOptions, AcceptedLinesReachTheSimulatorOptions) {
         EXPECT_FALSE(r.sim.serial);
         EXPECT_EQ(r.sim.netStatePath, "m.txt");
         EXPECT_EQ(r.sim.netModel, "KU-20R");
+    }
+    {
+        const auto r = Parse("--serial --boot-loader");
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.sim.engine.startInLoader);
     }
     {
         // No module named: one of each, so every option has its module.

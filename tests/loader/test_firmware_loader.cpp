@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -39,23 +40,58 @@ struct MemoryBootLoader {
     std::function<void(std::string_view)> reply; // into the loader
     int ignoreSearches = 0;                      // searches before it answers
     bool present = true;
+    // The module runs its firmware until X restarts it; the boot loader
+    // answers the search after a restart, or at once while it holds the
+    // module (a download that did not end).
+    bool inLoader = false;
+    bool restarted = false;
+    int restarts = 0;
+    // Cable pulled or power lost: from this line on nothing reaches it.
+    std::size_t cutAtLine = 0;
     // The answer to a line; nullopt: silence.
     std::function<std::optional<unsigned char>(const std::string&)> answer = TakeEveryLine;
     // Called as each line arrives, before it is answered.
     std::function<void(const std::string&)> onLine;
     bool found = false;
     int searches = 0;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;   // taken by the boot loader
+    std::vector<std::string> running; // heard by the running firmware
+
+    // A module that runs its firmware again, with the same link.
+    void Reset() {
+        MemoryBootLoader fresh(clock);
+        fresh.reply = std::move(reply);
+        ignoreSearches = fresh.ignoreSearches;
+        present = fresh.present;
+        inLoader = restarted = found = false;
+        restarts = searches = 0;
+        cutAtLine = 0;
+        answer = TakeEveryLine;
+        onLine = nullptr;
+        lines.clear();
+        running.clear();
+        reply = std::move(fresh.reply);
+    }
 
     void Receive(const std::string& bytes) {
-        if (bytes == "X\r" || bytes == "X")
+        if (cutAtLine != 0 && lines.size() + 1 >= cutAtLine)
             return;
+        if (bytes == "X\r" || bytes == "X") {
+            ++restarts;
+            restarted = true;
+            return;
+        }
         if (bytes == std::string(1, kSearch)) {
             ++searches;
-            if (!present || searches <= ignoreSearches)
+            if (!present || searches <= ignoreSearches || !(restarted || inLoader))
                 return;
             found = true;
+            inLoader = true;
             Later(kLoaderFoundByte);
+            return;
+        }
+        if (!inLoader) {
+            running.push_back(bytes);
             return;
         }
         lines.push_back(bytes);
@@ -138,10 +174,30 @@ struct FakeDialogs : ILoaderDialogs {
     }
 };
 
+// One data record of `n` bytes at `address` (bytes counting up from `first`),
+// with its checksum.
+std::string Record(unsigned address, std::size_t n, unsigned type = 0, unsigned first = 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ":%02X%04X%02X", static_cast<unsigned>(n), address & 0xFFFF,
+                  type);
+    std::string r = buf;
+    unsigned sum = static_cast<unsigned>(n) + (address >> 8 & 0xFF) + (address & 0xFF) + type;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned b = (first + static_cast<unsigned>(i)) & 0xFF;
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        r += buf;
+        sum += b;
+    }
+    std::snprintf(buf, sizeof buf, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+    return r + buf;
+}
+
+// `dataLines` records of 16 bytes one after the other from address 0, then
+// the end-of-file record; lines end with CR LF.
 std::string HexFile(int dataLines, bool withEof = true) {
     std::string s;
     for (int i = 0; i < dataLines; ++i)
-        s += ":10000000000102030405060708090A0B0C0D0E0F78\r\n";
+        s += Record(static_cast<unsigned>(i) * 16, 16, 0, static_cast<unsigned>(i)) + "\r\n";
     if (withEof)
         s += kEof + "\r\n";
     return s;
@@ -171,6 +227,9 @@ class Loader : public ::testing::Test {
                 loader.NetworkReply(r);
         };
         fs.dirs.insert(kFirmwareDir);
+        // The module answered on its link; the tests of a module left in
+        // its boot loader clear it.
+        c.Flags.ModuleIdentified = true;
         fs.files[kProgramDir + "/settings.ini"] =
             "[Setup]\r\nFile=" + kHexPath + "\r\nEeprom=7\r\n";
     }
@@ -270,23 +329,12 @@ TEST_F(Loader, TheSearchAnswerTakesALineOnTheSerialLink) {
     EXPECT_EQ(Info(), "All OK !");
 }
 
-TEST_F(Loader, AnEmptyFileSendsNothingAfterTheSearchAndFails) {
-    Run(lkMac, "");
-    EXPECT_TRUE(boot.found);
-    EXPECT_TRUE(boot.lines.empty());
-    EXPECT_EQ(Info(), "Wrong writing !");
-    EXPECT_EQ(loader.View().lblInfoColor, TColor::Red);
-    EXPECT_EQ(dialogs.closes, 0);
-}
-
-// Each fault ends the transfer at its line: the lines after it are not sent.
+// Each fault of the link ends the transfer at its line: the lines after it
+// are not sent.
 TEST_F(Loader, FaultsEndTheTransferWithTheirMessage) {
-    const std::string data = ":10000000000102030405060708090A0B0C0D0E0F78";
-    const std::string tooLong = ":" + std::string(62, '0'); // 63 with its CR: one too many
     struct Case {
         const char* name;
         TLinkKind link;
-        std::string hex;
         std::function<std::optional<unsigned char>(const std::string&)> answer;
         std::vector<std::string> messages;
         std::size_t linesSent;
@@ -295,40 +343,116 @@ TEST_F(Loader, FaultsEndTheTransferWithTheirMessage) {
     auto silent = [](const std::string&) -> std::optional<unsigned char> { return std::nullopt; };
     auto never = [](const std::string&) -> std::optional<unsigned char> { return kLoaderAckData; };
     const std::vector<Case> cases = {
-        {"serial wrong byte is silent", lkSerial, HexFile(2), wrong, {}, 1},
-        {"serial no byte", lkSerial, HexFile(2), silent, {"Timeout!"}, 1},
-        {"network wrong byte", lkMac, HexFile(2), wrong, {"Timeout!"}, 1},
-        {"network no reply", lkIp, HexFile(2), silent, {"Timeout!"}, 1},
-        {"no end acknowledgement", lkSerial, HexFile(2), never, {}, 3},
-        {"empty line", lkSerial, data + "\r\n\r\n" + kEof + "\r\n", nullptr, {"Empty Line !"}, 1},
-        {"missing colon",
-         lkIp,
-         data + "\r\nX1\r\n" + kEof + "\r\n",
-         nullptr,
-         {"Missing colon !"},
-         1},
-        {"line too long",
-         lkSerial,
-         data + "\r\n" + tooLong + "\r\n" + kEof + "\r\n",
-         nullptr,
-         {"Line too long for the boot loader ! Line: 2"},
-         1},
+        {"serial wrong byte is silent", lkSerial, wrong, {}, 1},
+        {"serial no byte", lkSerial, silent, {"Timeout!"}, 1},
+        {"network wrong byte", lkMac, wrong, {"Timeout!"}, 1},
+        {"network no reply", lkIp, silent, {"Timeout!"}, 1},
+        {"no end acknowledgement", lkSerial, never, {}, 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         boot.lines.clear();
-        boot.answer = k.answer ? k.answer : TakeEveryLine;
+        boot.answer = k.answer;
         dialogs.messages.clear();
-        Run(k.link, k.hex);
+        Run(k.link, HexFile(2));
         EXPECT_EQ(dialogs.messages, k.messages);
         EXPECT_EQ(boot.lines.size(), k.linesSent);
         EXPECT_EQ(Info(), "Wrong writing !");
         EXPECT_FALSE(loader.LoaderBusy);
+        EXPECT_TRUE(loader.View().btnUpdateEnabled);
     }
 }
 
-TEST_F(Loader, ALineThatJustFitsIsSentWhole) {
-    const std::string longest = ":" + std::string(61, '0'); // 63 with its CR
+// A faulty file is refused whole before the restart: the module hears
+// nothing, and the fault names its line.
+TEST_F(Loader, AFaultyHexFileIsRefusedBeforeTheModuleHearsAnything) {
+    const std::string d0 = Record(0x0000, 16);
+    const std::string d1 = Record(0x0010, 16, 0, 16);
+    std::string badSum = d1;
+    badSum.back() = badSum.back() == '0' ? '1' : '0';
+    std::string badCount = d1;
+    badCount.replace(1, 2, "11"); // 17 announced, 16 there
+    struct Case {
+        const char* name;
+        std::string hex;
+        std::size_t line;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", 1, "the file holds no records"},
+        {"empty line", d0 + "\r\n\r\n" + kEof, 2, "empty line"},
+        {"missing colon", d0 + "\r\n" + d1.substr(1) + "\r\n" + kEof, 2, "no colon at the start"},
+        {"blank inside", ":10 000000", 1, "not a hexadecimal digit in column"},
+        {"odd digits", ":0000000", 1, "odd number of digits"},
+        {"too short", ":0000", 1, "too short for a record"},
+        {"line too long", Record(0, 26) + "\r\n" + kEof, 1,
+         "too long for the boot loader, characters:"},
+        {"checksum", d0 + "\n" + badSum + "\n" + kEof, 2, "wrong checksum, expected"},
+        {"count against length", badCount + "\n" + kEof, 1,
+         "byte count does not match the record's length:"},
+        {"unknown type", Record(0, 0, 6) + "\n" + kEof, 1, "unknown record type"},
+        {"address record length", Record(0, 3, 4) + "\n" + kEof, 1,
+         "wrong byte count for record type"},
+        {"end record with data", d0 + "\n" + Record(0, 1, 1), 2,
+         "wrong byte count for record type"},
+        {"overlap", d0 + "\n" + Record(0x0008, 4) + "\n" + kEof, 2, "overlaps the data of line"},
+        {"overlap after a far record",
+         Record(0x0000, 16) + "\n" + Record(0x0100, 4) + "\n" + Record(0x0004, 2) + "\n" + kEof, 3,
+         "overlaps the data of line"},
+        {"overlap through a segment address",
+         Record(0x0010, 4) + "\n" + Record(0, 2, 2, 0) + "\n" + Record(0x0000, 16) + "\n" + kEof, 3,
+         "overlaps the data of line"},
+        {"no end record", HexFile(2, false), 3, "no end-of-file record"},
+        {"two end records", HexFile(1) + kEof, 3, "after the end-of-file record of line"},
+        {"data after the end", kEof + "\n" + d0, 2, "after the end-of-file record of line"},
+    };
+    for (TLinkKind kind : {lkSerial, lkMac, lkIp})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + " link " + std::to_string(kind));
+            const THexCheck check = CheckHexFile(k.hex);
+            ASSERT_TRUE(check.Fault.has_value());
+            EXPECT_EQ(check.Fault->Line, k.line);
+            EXPECT_EQ(check.Fault->Reason, k.reason);
+
+            port.written.clear();
+            net.rec.sent.clear();
+            dialogs.messages.clear();
+            Run(kind, k.hex);
+            EXPECT_TRUE(port.written.empty());
+            EXPECT_TRUE(net.rec.sent.empty());
+            EXPECT_EQ(Info(), "Faulty HEX file: nothing is sent.");
+            EXPECT_EQ(loader.View().lblDetail, HexFaultText(*check.Fault));
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_FALSE(loader.LoaderBusy);
+        }
+}
+
+TEST(HexCheck, SummaryCountsRecordsBytesAddressesAndTheDataCrc) {
+    // Two records out of address order and an extended linear address: the
+    // CRC runs over the data in address order.
+    const std::string lowHalf = Record(0x0000, 8, 0, 0);
+    const std::string highHalf = Record(0x0008, 8, 0, 8);
+    THexCheck check = CheckHexFile(highHalf + "\r\n" + lowHalf + "\r\n" + kEof + "\r\n");
+    ASSERT_FALSE(check.Fault.has_value());
+    EXPECT_EQ(check.Summary.Records, 3u);
+    EXPECT_EQ(check.Summary.DataBytes, 16u);
+    EXPECT_EQ(check.Summary.LowAddress, 0u);
+    EXPECT_EQ(check.Summary.HighAddress, 0x0Fu);
+    EXPECT_EQ(check.Summary.Crc32, 0xCECEE288u); // CRC-32 of the bytes 00..0F
+    EXPECT_EQ(HexSummaryText(check.Summary), "3 records, 16 bytes, 0000-000F, CRC-32 CECEE288");
+    EXPECT_EQ(check.Lines.size(), 3u);
+
+    // An extended linear address of 0001: the data lands at 0x1FFFE.
+    check = CheckHexFile(Record(0, 2, 4, 0) + "\n" + Record(0xFFFE, 4) + "\n" + kEof);
+    ASSERT_FALSE(check.Fault.has_value());
+    EXPECT_EQ(check.Summary.LowAddress, 0x1FFFEu);
+    EXPECT_EQ(HexSummaryText(check.Summary),
+              "3 records, 4 bytes, 0001FFFE-00020001, CRC-32 8BB98613"); // 00 01 02 03
+}
+
+TEST_F(Loader, ARecordThatJustFitsTheLineBufferIsSentWhole) {
+    const std::string longest = Record(0, 25); // 61 characters, 62 with its CR
+    ASSERT_EQ(longest.size() + 1, kMaxLineWithCr - 1);
     Run(lkIp, longest + "\r\n" + kEof);
     ASSERT_EQ(boot.lines.size(), 2u);
     EXPECT_EQ(boot.lines[0], longest + "\r");
@@ -432,6 +556,196 @@ TEST_F(Loader, ANetworkReplyIsCutTo255Characters) {
     EXPECT_EQ(loader.LoaderReply, "\xED");
 }
 
+// The dialog as the menu opens it: created, shown, "Update", closed.
+struct DialogRun : ILoaderDialogRunner {
+    explicit DialogRun(TFirmwareLoader& l) : loader(l) {}
+    TFirmwareLoader& loader;
+    void RunLoaderDialog(const std::string& portName) override {
+        loader.FormCreate(portName);
+        loader.FormShow();
+        loader.btnUpdateClick();
+        loader.FormCloseQuery();
+        loader.FormClose();
+    }
+};
+
+struct NoChannel : ISerialPort {
+    bool ComPortExists(const std::string&) override { return true; }
+    bool Open(int, std::string&) override { return true; }
+    void Close() override {}
+    void Discard() override {}
+};
+
+// With no module to reach, the menu entry opens the dialog, which says why,
+// and nothing at all is sent: no restart, no search, not even the restart
+// when it closes.
+TEST_F(Loader, NoLinkAndAFailedIpConnectionSendNothingAndSayWhy) {
+    TWaits waits{clock};
+    NoChannel channel;
+    DialogRun run{loader};
+    fs.files[kHexPath] = HexFile(2);
+    c.Flags.LinkOpen = true;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"nothing chosen", [&] { c.Link.LinkKind = lkNone; }, "No link is chosen"},
+        // After the start-up discovery: "MAC" without a module.
+        {"discovery only",
+         [&] {
+             c.Link.LinkKind = lkMac;
+             c.Link.MacPrefix.clear();
+         },
+         "No link is chosen"},
+        {"failed IP connection",
+         [&] {
+             c.Link.LinkKind = lkNone;
+             c.Link.PeerIp.clear();
+             c.Link.LoaderIpFallback = true;
+         },
+         "The module cannot be reached"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.arrange();
+        net.rec.sent.clear();
+        ModulProgDLClick(c, waits, channel, run);
+        EXPECT_TRUE(net.rec.sent.empty());
+        EXPECT_TRUE(boot.lines.empty());
+        EXPECT_EQ(Info(), "Download nicht moeglich!");
+        EXPECT_FALSE(loader.View().btnUpdateEnabled);
+        EXPECT_NE(loader.View().lblDetail.find(k.says), std::string::npos);
+        EXPECT_FALSE(loader.LoaderBusy);
+        EXPECT_FALSE(c.Flags.LoaderActive);
+    }
+}
+
+// A network send that cannot leave ends the search at once instead of
+// searching for ever.
+TEST_F(Loader, ASendThatCannotLeaveStopsWithTheModuleUnreachable) {
+    struct DeadNet : ITransportPort {
+        int sends = 0;
+        bool SerialWrite(std::string_view) override { return false; }
+        bool UdpBroadcast(std::string_view, std::uint16_t) override { return ++sends, false; }
+        bool UdpSend(std::string_view, const std::string&, std::uint16_t) override {
+            return ++sends, false;
+        }
+    } dead;
+    c.Transport = &dead;
+    Run(lkIp, HexFile(2));
+    EXPECT_EQ(dead.sends, 1);
+    EXPECT_EQ(Info(), "The module cannot be reached.");
+    EXPECT_FALSE(loader.LoaderBusy);
+}
+
+// A download cut off (cable pulled, power lost) at 10 %, at 50 % and at the
+// last line leaves the module in its boot loader. The dialog says so; opened
+// again, it finds the boot loader without a restart and loads the whole file,
+// in order, to "All OK !".
+TEST_F(Loader, ACutDownloadLeavesTheBootLoaderWhichIsFoundAndLoadedAgain) {
+    const std::string hex = HexFile(19); // 20 lines
+    std::vector<std::string> want;
+    for (const std::string& line : SplitFirmwareLines(hex))
+        want.push_back(line + "\r");
+    for (TLinkKind kind : {lkSerial, lkMac, lkIp})
+        for (std::size_t cut : {2u, 10u, 20u}) {
+            SCOPED_TRACE("link " + std::to_string(kind) + " cut at line " + std::to_string(cut));
+            boot.Reset();
+            boot.cutAtLine = cut;
+            c.Flags.ModuleIdentified = true;
+            dialogs.messages.clear();
+            Run(kind, hex);
+            EXPECT_EQ(boot.lines.size(), cut - 1);
+            EXPECT_EQ(Info(), "Wrong writing !");
+            EXPECT_EQ(dialogs.messages, std::vector<std::string>{"Timeout!"});
+            EXPECT_TRUE(loader.LeftInBootLoader());
+            EXPECT_NE(loader.View().lblDetail.find("waits in its boot loader"), std::string::npos);
+            EXPECT_TRUE(loader.View().btnUpdateEnabled);
+
+            // The link comes back; the module answers no read, its boot
+            // loader answers the search.
+            boot.cutAtLine = 0;
+            boot.lines.clear();
+            boot.restarts = 0;
+            c.Flags.ModuleIdentified = false;
+            dialogs.messages.clear();
+            Run(kind, hex);
+            EXPECT_EQ(boot.restarts, 0);
+            EXPECT_EQ(boot.lines, want);
+            EXPECT_EQ(Info(), "All OK !");
+            EXPECT_FALSE(loader.LeftInBootLoader());
+            EXPECT_TRUE(dialogs.messages.empty());
+        }
+}
+
+// A module that did not answer and runs its firmware: the search finds no
+// boot loader, so the restart follows as usual, after a CR on the serial
+// line that ends the line the firmware took the search bytes for.
+TEST_F(Loader, AModuleThatDidNotAnswerIsRestartedWhenNoBootLoaderAnswers) {
+    for (TLinkKind kind : {lkSerial, lkIp}) {
+        SCOPED_TRACE(kind);
+        boot.Reset();
+        port.written.clear();
+        c.Flags.ModuleIdentified = false;
+        Run(kind, HexFile(2));
+        EXPECT_EQ(boot.restarts, 1);
+        EXPECT_EQ(boot.lines.size(), 3u);
+        EXPECT_EQ(Info(), "All OK !");
+        if (kind == lkSerial) {
+            const std::string search(1, kSearch);
+            const std::vector<std::string> start(port.written.begin(), port.written.begin() + 5);
+            EXPECT_EQ(start, (std::vector<std::string>{search, search, search, "\r", "X\r"}));
+        }
+    }
+}
+
+TEST_F(Loader, UpdateIsDisabledWhileATransferRunsAndTheInfoAreaShowsTheFile) {
+    fs.files[kHexPath] = HexFile(3);
+    UseLink(lkIp);
+    loader.FormCreate();
+    loader.FormShow();
+    // Before the first "Update": what will be loaded.
+    EXPECT_EQ(Info(), "Ready to load:");
+    EXPECT_EQ(loader.View().lblDetail, HexSummaryText(CheckHexFile(HexFile(3)).Summary));
+    EXPECT_TRUE(loader.View().btnUpdateEnabled);
+    std::vector<bool> enabled;
+    boot.onLine = [&](const std::string&) { enabled.push_back(loader.View().btnUpdateEnabled); };
+    loader.btnUpdateClick();
+    EXPECT_EQ(enabled, std::vector<bool>(4, false));
+    EXPECT_EQ(Info(), "All OK !");
+    // Over the network links the module is not read again: the dialog says
+    // how to read it.
+    EXPECT_NE(loader.View().lblDetail.find("not read again"), std::string::npos);
+    EXPECT_TRUE(loader.View().btnUpdateEnabled);
+
+    Run(lkSerial, HexFile(3));
+    EXPECT_EQ(Info(), "All OK !");
+    EXPECT_EQ(loader.View().lblDetail.find("not read again"), std::string::npos);
+}
+
+TEST_F(Loader, TheFileDialogOffersOnlyANameFromTheFirmwareFolder) {
+    std::vector<std::pair<std::string, std::string>> asked;
+    struct Asking : FakeDialogs {
+        std::vector<std::pair<std::string, std::string>>* asked = nullptr;
+        std::optional<std::string> ChooseFirmwareFile(const std::string& dir,
+                                                      const std::string& name) override {
+            asked->emplace_back(dir, name);
+            return std::nullopt;
+        }
+    } asking;
+    asking.asked = &asked;
+    TFirmwareLoader l{c, clock, port, asking, fs, kProgramDir, kFirmwareDir};
+    for (const std::string& file : {kHexPath, std::string("/elsewhere/app.hex")}) {
+        fs.files[kProgramDir + "/settings.ini"] = "[Setup]\r\nFile=" + file + "\r\n";
+        l.FormCreate();
+        l.btnFileSearchClick();
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{kFirmwareDir, "app.hex"},
+                                                                       {kFirmwareDir, ""}}));
+}
+
 TEST(FirmwareLines, CrLfAndCrLfEndLinesAndAFinalEndAddsNone) {
     struct Case {
         std::string in;
@@ -525,17 +839,20 @@ TEST_F(MenuEntry, NetworkLinksRunTheDialogAndRestartNoLinkDoesNothing) {
     ASSERT_EQ(rec.sent.size(), 2u);
     EXPECT_EQ(rec.sent[0].bytes, kPrefix + "X");
 
+    // No link: the dialog opens to say why; no restart follows.
     rec.sent.clear();
     c.Link.LinkKind = lkNone;
+    runner.run = [&](const std::string&) { EXPECT_FALSE(c.Flags.LoaderActive); };
     ModulProgDLClick(c, waits, channel, runner);
-    EXPECT_EQ(runner.runs, 1);
+    EXPECT_EQ(runner.runs, 2);
     EXPECT_TRUE(rec.sent.empty());
     EXPECT_FALSE(c.Flags.LoaderActive);
+    runner.run = nullptr;
 
     // After an IP connection that found no module the download goes by IP.
     c.Link.LoaderIpFallback = true;
     ModulProgDLClick(c, waits, channel, runner);
-    EXPECT_EQ(runner.runs, 2);
+    EXPECT_EQ(runner.runs, 3);
     EXPECT_EQ(c.Link.LinkKind, lkIp);
 }
 

@@ -38,11 +38,17 @@ bool IsSingleSearchByte(std::string_view unit) {
 } // namespace
 
 ModuleEngine::ModuleEngine(ModuleState state, EngineSettings settings, ReplyFaults faults)
-    : m_state(std::move(state)), m_settings(settings), m_shaper(faults) {}
+    : m_state(std::move(state)), m_settings(settings), m_shaper(faults) {
+    if (m_settings.startInLoader) {
+        m_phase = Phase::Loader;
+        m_firmwareComplete = false;
+    }
+}
 
 Phase ModuleEngine::phase(std::int64_t nowMs) {
+    // Without complete firmware the boot loader keeps the module.
     if (m_phase == Phase::Restarting && nowMs >= m_restartEnd)
-        m_phase = Phase::Running;
+        m_phase = m_firmwareComplete ? Phase::Running : Phase::Loader;
     return m_phase;
 }
 
@@ -185,6 +191,9 @@ void ModuleEngine::handleLoaderLine(std::string_view line, std::int64_t now,
         ack = kLoaderReject;
         break;
     }
+    // A download has begun: the firmware is whole again only once a download
+    // ends with the end-of-file record.
+    m_firmwareComplete = check.kind == HexRecordKind::EndOfFile;
     if (ack == kLoaderReject) {
         ++m_loader.linesRejected;
     } else {

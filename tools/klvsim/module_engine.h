@@ -9,6 +9,9 @@
 //
 // While restarting the module answers nothing except the boot loader's search
 // byte; in the loader every received line gets one acknowledgement byte.
+// Once the boot loader has taken a line the firmware is being replaced: until
+// a download ends with the end-of-file record, every restart (X, a power
+// cycle) comes back into the boot loader instead of the firmware.
 #pragma once
 
 #include "tools/klvsim/module_state.h"
@@ -43,6 +46,9 @@ enum class LoaderFault {
 struct EngineSettings {
     std::int64_t restartSilenceMs = 1500;
     LoaderFault loaderFault = LoaderFault::None;
+    // Start in the boot loader with incomplete firmware, as a module whose
+    // download was cut off.
+    bool startInLoader = false;
 };
 
 enum class Phase { Running, Restarting, Loader };
@@ -86,6 +92,12 @@ class ModuleEngine {
 
     Phase phase(std::int64_t nowMs);
     const LoaderStats& loaderStats() const { return m_loader; }
+    // False from the first line the boot loader takes until a download ends
+    // with the end-of-file record.
+    bool firmwareComplete() const { return m_firmwareComplete; }
+    // The power lost and back: the module restarts as after X, a line being
+    // received is lost.
+    void powerCycle(std::int64_t nowMs) { restart(nowMs); }
 
     // True once after a command changed what the module stores.
     bool takeStateChanged();
@@ -141,6 +153,7 @@ class ModuleEngine {
     std::string m_unrecorded; // serial bytes not yet handed to m_serialSink
     bool m_changed = false;
     LoaderStats m_loader;
+    bool m_firmwareComplete = true;
     std::function<void(SerialRecord, std::string_view)> m_serialSink;
     void recordSerial(SerialRecord kind);
 };

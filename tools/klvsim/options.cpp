@@ -50,6 +50,11 @@ struct OptionSet {
     QCommandLineOption restartSilence{
         "restart-silence", "Silence after X, in which only the boot loader listens (1500).", "MS"};
     QCommandLineOption noBootloader{"no-bootloader", "Never answer the boot-loader search."};
+    QCommandLineOption bootLoader{
+        "boot-loader",
+        "Start in the boot loader, as a module whose download was cut off: it answers only "
+        "the search byte and HEX lines, also after X, until a download ends with the "
+        "end-of-file record."};
     QCommandLineOption loaderAck{
         "loader-ack",
         "Boot-loader line answers: ok (0xE0 data, 0xE7 address or start record), eb "
@@ -76,14 +81,13 @@ struct OptionSet {
                                   "MS"};
 
     void addTo(QCommandLineParser& p) {
-        for (auto* o : {&help,           &serial,          &model,      &ptyLink,
-                        &pace,           &netModules,      &netModel,   &bind,
-                        &broadcast,      &discoveryPort,   &macPort,    &ipPort,
-                        &state,          &netState,        &transcript, &latency,
-                        &restartSilence, &noBootloader,    &loaderAck,  &silent,
-                        &silentAfter,    &truncate,        &junkBefore, &junkAfter,
-                        &dropEvery,      &dropProbability, &seed,       &inputWalk,
-                        &client,         &clientWait})
+        for (auto* o : {&help,       &serial,          &model,        &ptyLink,    &pace,
+                        &netModules, &netModel,        &bind,         &broadcast,  &discoveryPort,
+                        &macPort,    &ipPort,          &state,        &netState,   &transcript,
+                        &latency,    &restartSilence,  &noBootloader, &bootLoader, &loaderAck,
+                        &silent,     &silentAfter,     &truncate,     &junkBefore, &junkAfter,
+                        &dropEvery,  &dropProbability, &seed,         &inputWalk,  &client,
+                        &clientWait})
             p.addOption(*o);
     }
 };
@@ -100,7 +104,10 @@ c, a and p are answered on the MAC and IP links only, never on the serial
 line. X restarts a module: it stays silent for the restart time, during which
 the boot loader answers 0xEA with 0xEB; after that it takes Intel HEX lines,
 answering 0xE0 (data record), 0xE7 (address or start record), 0xED
-(end-of-file record) or 0xEE (rejected), until X restarts it again.
+(end-of-file record) or 0xEE (rejected), until X restarts it again. Once
+the boot loader has taken a line, a restart comes back into the boot loader
+until a download ends with the end-of-file record (--boot-loader starts
+there).
 
 Without --serial and --net-modules: one serial and one Ethernet module.
 Options for a module that is not there (e.g. --pty-link without --serial) are
@@ -309,6 +316,11 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
     s.faults.silent = p.isSet(o.silent);
     if (p.isSet(o.noBootloader))
         s.engine.loaderFault = LoaderFault::NoLoader;
+    if (p.isSet(o.bootLoader)) {
+        if (p.isSet(o.noBootloader))
+            return bad("--boot-loader and --no-bootloader exclude each other");
+        s.engine.startInLoader = true;
+    }
     if (p.isSet(o.loaderAck)) {
         const QString m = p.value(o.loaderAck);
         if (m == QLatin1String("wrong"))
