@@ -613,6 +613,11 @@ void TBrowseWindow::Refresh() {
             r.Object->StartRefresh();
         }
     }
+    // Without either refresh object nothing will ever answer: say why instead.
+    if (!m_refresh[0].Object && !m_refresh[1].Object)
+        ShowStatus(QString::fromStdString(
+            "No device list: " +
+            DescribeCreationFailure(kProgIdOrlanRefresh, REGDB_E_CLASSNOTREG)));
     UpdateButtons();
 }
 
