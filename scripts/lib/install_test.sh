@@ -8,7 +8,8 @@
 #   - the desktop entry's command started as a user under a virtual display,
 #     F1 opens the help file (found in the installed data folder), the data
 #     sheets lie where klvset looks for its shipped copies;
-#   - apt purge leaves no file behind that was not there before.
+#   - apt purge leaves no file behind that was not there before the package
+#     (its dependencies, brought in first, stay).
 #
 # Everything runs in a network namespace of its own with only loopback, so
 # klvset's default broadcast address reaches nothing. Needs root, debootstrap
@@ -79,11 +80,21 @@ snapshot() {
         -o -path /var/cache -o -path /var/lib/apt -o -path /var/log -o -path /run \) -prune \
         -o -print | sort
 }
-snapshot >"$work/files-before.txt"
 
 say "apt install ./$(basename "$deb")"
 t=$(date +%s)
-apt_in_root install "./tmp/$(basename "$deb")" >"$work/apt-install.log" 2>&1 ||
+# What the package needs comes first (as apt would bring it along), so that
+# the look at the file list before the package shows everything the package
+# itself is not responsible for; its removal must bring back exactly that.
+needs=()
+for field in Depends Recommends; do
+    value=$(dpkg-deb -f "$deb" "$field")
+    [[ -n $value ]] && needs+=("$value")
+done
+apt_in_root satisfy "${needs[@]}" >"$work/apt-install.log" 2>&1 ||
+    { tail -20 "$work/apt-install.log" >&2; fail "apt satisfy: the package's dependencies"; }
+snapshot >"$work/files-before.txt"
+apt_in_root install "./tmp/$(basename "$deb")" >>"$work/apt-install.log" 2>&1 ||
     { tail -20 "$work/apt-install.log" >&2; fail "apt install"; }
 say "installed in $(($(date +%s) - t)) s"
 
@@ -147,10 +158,9 @@ as_tester xvfb-run -a sh /tmp/gui.sh || fail "klvset from the desktop entry, hel
 
 say "apt purge klvset"
 apt_in_root purge klvset >"$work/apt-purge.log" 2>&1 || fail "apt purge"
-apt_in_root autoremove --purge >>"$work/apt-purge.log" 2>&1 || fail "apt autoremove"
 snapshot >"$work/files-after.txt"
 if ! diff "$work/files-before.txt" "$work/files-after.txt" >"$work/files-left.txt"; then
     cat "$work/files-left.txt" >&2
-    fail "the removal left files behind or took some away (above)"
+    fail "the purge left files behind or took some away (above)"
 fi
 say "passed in $(($(date +%s) - start)) s"
