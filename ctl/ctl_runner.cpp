@@ -1,6 +1,7 @@
 #include "ctl/ctl_runner.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/ansi_text.h"
 #include "core/text.h"
@@ -106,7 +107,13 @@ std::string FirstLine(const Bytes& content) {
 // and the interface settings group for the net command.
 class TCtlRunner::THooks final : public IDisplayHooks {
   public:
-    explicit THooks(TInterfaceSettings& settings) : m_settings(settings) {}
+    THooks(TInterfaceSettings& settings, std::function<void(const std::string&)> warn)
+        : m_settings(settings), m_warn(std::move(warn)) {}
+    // As the window's message: the fields that went out with '?'.
+    void LostCharacters(TConfigurator&, const std::vector<std::string>& fields) override {
+        for (const std::string& f : fields)
+            m_warn(f + ": characters without a Windows-1252 form were sent as ?");
+    }
     void EnableInterfaceSettings(TConfigurator&, bool enable) override {
         m_settings.EnableInterfaceSettings(enable);
     }
@@ -126,6 +133,7 @@ class TCtlRunner::THooks final : public IDisplayHooks {
 
   private:
     TInterfaceSettings& m_settings;
+    std::function<void(const std::string&)> m_warn;
     bool m_inWatchdog = false;
 };
 
@@ -145,7 +153,10 @@ class TCtlRunner::TLoaderDialogs final : public ILoaderDialogs {
 
 TCtlRunner::TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err)
     : m_p(std::move(parts)), m_out(out), m_err(err), m_settings(m_p.c) {
-    m_hooks = std::make_unique<THooks>(m_settings);
+    m_hooks = std::make_unique<THooks>(m_settings, [this](const std::string& text) {
+        m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << text
+              << "\n";
+    });
     m_p.c.Hooks = m_hooks.get();
     m_loaderDialogs = std::make_unique<TLoaderDialogs>(*this);
 }
@@ -295,7 +306,7 @@ int TCtlRunner::Read(const TCtlRequest& r) {
     // holds and the wiring tab's labels for its output kind.
     c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
     RebuildWiringViewCore(c);
-    c.View.edModulCustomID = Latin1ToUtf8(c.Model.Identity.ModuleName);
+    c.View.edModulCustomID = AnsiToUtf8(c.Model.Identity.ModuleName);
     std::vector<std::string> lossy;
     const TChannelBlock editor = c.Model.Channels;
     c.Model.Channels = c.Model.ModuleChannels;
@@ -615,7 +626,7 @@ int TCtlRunner::Net(const TCtlRequest& r) {
         if (!content)
             return Fail(ecFileError, "net", "cannot read the password file " + n.PasswordFile);
         password = FirstLine(*content);
-        if (password.empty() || Utf8ToLatin1(password).size() > kInterfaceTextMax)
+        if (password.empty() || Utf8ToAnsi(password).size() > kInterfaceTextMax)
             return Fail(ecRefused, "net",
                         "the password file must hold a password of 1 to 16 characters on its "
                         "first line");

@@ -150,7 +150,7 @@ void TConfigFiles::LoadConfigFile(const std::string& path) {
     m_c.Model.Identity.ModuleName = rec.ModuleName;
     m_c.View.lblModulID.clear();
     m_c.View.lblModulSerial.clear();
-    m_c.View.edModulCustomID = Latin1ToUtf8(rec.ModuleName);
+    m_c.View.edModulCustomID = AnsiToUtf8(rec.ModuleName);
 
     m_c.Model.Description.clear();
     const auto description = ReadIfExists(m_fs, DescriptionFilePath(path));

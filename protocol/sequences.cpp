@@ -1,5 +1,6 @@
 #include "protocol/sequences.h"
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 
 namespace klv {
@@ -36,10 +37,20 @@ class BusyCursor {
     bool m_previous;
 };
 
-// The name field's first 20 characters become the module name.
-void TakeNameField(TConfigurator& c) {
+// The name field's first 20 characters become the module name, in the
+// module's code page. True when a character had no form there (it is '?').
+bool TakeNameField(TConfigurator& c) {
+    bool lost = false;
     c.Model.Identity.ModuleName =
-        Utf8ToLatin1(Utf8Left(c.View.edModulCustomID, kModuleNameMaxSent));
+        Utf8ToAnsi(Utf8Left(c.View.edModulCustomID, kModuleNameMaxSent), &lost);
+    return lost;
+}
+
+// Sends the module name and tells the user when it went out with a '?'.
+void SendName(TConfigurator& c, bool lost) {
+    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    if (lost)
+        c.Hooks->LostCharacters(c, {c.T("Modul-Name")});
 }
 
 } // namespace
@@ -88,11 +99,11 @@ void WriteChannel(TConfigurator& c, int channel) {
 }
 
 void WriteConfiguration(TConfigurator& c, TWaits& waits) {
-    TakeNameField(c);
+    const bool lost = TakeNameField(c);
     if (!CanWriteModule(c.Flags))
         return;
     BusyCursor busy(c);
-    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    SendName(c, lost);
     waits.DelayPumping(kWriteStepMs);
     for (int i = 0; i < kChannelCount; ++i) {
         Status2(c, "  " + c.T("Uebertrage Kanal") + " " + std::to_string(i) + " ...");
@@ -108,10 +119,10 @@ void WriteConfiguration(TConfigurator& c, TWaits& waits) {
 }
 
 void WriteName(TConfigurator& c, TWaits& waits) {
-    TakeNameField(c);
+    const bool lost = TakeNameField(c);
     if (!CanWriteModule(c.Flags))
         return;
-    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    SendName(c, lost);
     waits.DelayPumping(kWriteNameSettleMs);
     c.Send(CmdReadName());
 }
