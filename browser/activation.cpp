@@ -2,6 +2,7 @@
 
 #include "browser/com_util.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -171,6 +172,35 @@ HRESULT CreateByProgId(const std::string& progId, REFIID riid, void** ppv) {
     if (FAILED(hr))
         return hr;
     return CoCreateInstance(clsid, nullptr, riid, ppv);
+}
+
+std::string DescribeCreationFailure(const std::string& progId, HRESULT hr,
+                                    const std::string& library) {
+    const std::string file = TRegistryStore::DefaultPath().string();
+    const std::string registerIt =
+        "\"rt417host register " + (library.empty() ? std::string("LIBRARY.so") : library) + "\"";
+    TRegistryStore store;
+    const bool loaded = store.Load(file) == TRegistryOutcome::Ok;
+    const auto clsidText = loaded ? store.Value(kRoot + "\\" + progId + "\\CLSID") : std::nullopt;
+    const auto clsid = clsidText ? ParseGuid(*clsidText) : std::nullopt;
+    if (!clsid)
+        return progId + " is not registered (registry file " + file +
+               "); register the library that provides it: " + registerIt;
+    const auto path = store.Value(ClsidKey(*clsid) + "\\InprocServer32");
+    if (!path || path->empty())
+        return progId + " is registered without a library (registry file " + file +
+               "); register its library again: " + registerIt;
+    std::string error;
+    void* handle = LoadServer(*path, &error);
+    if (!handle)
+        return progId + " is registered with the library " + *path + ", which cannot be loaded (" +
+               error + "); register it again from where it is: " + registerIt;
+    if (!::dlsym(handle, "DllGetClassObject"))
+        return progId + " is registered with " + *path +
+               ", which is no component library (it has no DllGetClassObject)";
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    return progId + " cannot be created: " + code;
 }
 
 HRESULT CallLibraryExport(const std::string& libraryPath, const char* exportName,

@@ -56,6 +56,14 @@ HRESULT CoGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, REFIID riid, void** ppv);
 HRESULT CreateByProgId(const std::string& progId, REFIID riid, void** ppv);
 
+// Why `progId` cannot be created, in words a user can act on: the registry
+// file looked in, what is missing there or which library failed to load, and
+// how to register it ("rt417host register " + `library`, or a placeholder when
+// `library` is empty). `hr` is what CreateByProgId returned; it is named only
+// when the registry shows nothing wrong.
+std::string DescribeCreationFailure(const std::string& progId, HRESULT hr,
+                                    const std::string& library = {});
+
 // Loads a library and calls one of its registration exports by name
 // ("DllRegisterServer" or "DllUnregisterServer").
 HRESULT CallLibraryExport(const std::string& libraryPath, const char* exportName,

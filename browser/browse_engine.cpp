@@ -1,5 +1,7 @@
 #include "browser/browse_engine.h"
 
+#include "browser/activation.h"
+
 #include "core/text.h"
 
 #include <algorithm>
@@ -490,6 +492,10 @@ void TBrowseEngine::Refresh() {
             r->Object->StartRefresh();
         }
     }
+    // Without either refresh object nothing will ever answer: say why instead.
+    if ((!m_refresh[0] || !m_refresh[0]->Object) && (!m_refresh[1] || !m_refresh[1]->Object))
+        ShowStatus("No device list: " +
+                   DescribeCreationFailure(kProgIdOrlanRefresh, REGDB_E_CLASSNOTREG));
     UpdateButtons();
 }
 

@@ -96,6 +96,9 @@ struct TMainWindowState {
         bool operator==(const LinkMenuEntry&) const = default;
     };
     std::vector<LinkMenuEntry> mnVCOM, mnMAC, mnIPN;
+    // COM ports with a device this user cannot use, each a line naming the
+    // device, the reason and the fix; shown under the COM entries.
+    std::vector<std::string> ComAccessNotes;
     bool mnScoutBoxVisible = false;
     std::string lblMacCon;
     std::string edtuser, edtpass; // interface user and password fields

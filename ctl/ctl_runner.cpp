@@ -279,14 +279,16 @@ int TCtlRunner::Scan(const TCtlRequest& r) {
             continue;
         mac.push_back({"mac:" + *menu, semi == std::string::npos ? "" : entry.substr(semi + 1)});
     }
+    const std::vector<TScanEntry> blocked =
+        m_p.BlockedComPorts ? m_p.BlockedComPorts() : std::vector<TScanEntry>();
     if (r.Json) {
         TJsonWriter json;
         json.BeginObject();
-        ScanJson(json, com, mac);
+        ScanJson(json, com, mac, blocked);
         json.EndObject();
         m_out << json.Text() << "\n";
     } else {
-        m_out << ScanWords(com, mac);
+        m_out << ScanWords(com, mac, blocked);
     }
     m_out.flush();
     return ecSuccess;

@@ -43,6 +43,9 @@ struct TCtlParts {
     IFileSystem& fs;
     // The device behind COM n, for the scan's list; empty when unknown.
     std::function<std::string(int)> ComDevice;
+    // The COM ports that have a device this user cannot use, each with the
+    // reason and the fix (see link/serial_access.h).
+    std::function<std::vector<TScanEntry>()> BlockedComPorts;
 };
 
 class TCtlRunner final : public ILoaderDialogRunner {

@@ -19,6 +19,7 @@
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
+#include "link/serial_access.h"
 #include "loader/qt_loader_port.h"
 #include "protocol/dispatcher.h"
 
@@ -78,8 +79,20 @@ int main(int argc, char** argv) {
     QtLoaderSerialPort loaderPort(serial.Map());
 
     ctl::TCtlParts parts{
-        c,      waits,      net, links,
-        serial, loaderPort, fs,  [&serial](int n) { return serial.Map().Device(n).value_or(""); }};
+        c,
+        waits,
+        net,
+        links,
+        serial,
+        loaderPort,
+        fs,
+        [&serial](int n) { return serial.Map().Device(n).value_or(""); },
+        [&serial] {
+            std::vector<ctl::TScanEntry> blocked;
+            for (const auto& note : SerialAccessNotes(serial.Map()))
+                blocked.push_back({"COM" + std::to_string(note.ComNumber), SerialAccessText(note)});
+            return blocked;
+        }};
     ctl::TCtlRunner runner(parts, std::cout, std::cerr);
     runner.ProgressBar = ::isatty(STDERR_FILENO) != 0;
     loaderPort.OnBytes = [&runner](std::string_view b) { runner.LoaderSerialBytes(b); };

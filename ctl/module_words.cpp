@@ -177,12 +177,17 @@ std::vector<std::string> ChannelDifferences(const TChannelBlock& expected,
     return out;
 }
 
-std::string ScanWords(const std::vector<TScanEntry>& com, const std::vector<TScanEntry>& mac) {
+std::string ScanWords(const std::vector<TScanEntry>& com, const std::vector<TScanEntry>& mac,
+                      const std::vector<TScanEntry>& blocked) {
     std::string out = "COM ports:\n";
     if (com.empty())
         out += "  (none)\n";
     for (const auto& e : com)
         out += "  " + e.Link + "  " + e.Detail + "\n";
+    if (!blocked.empty())
+        out += "COM ports that cannot be used:\n";
+    for (const auto& e : blocked)
+        out += "  " + e.Detail + "\n";
     out += "MAC discovery:\n";
     if (mac.empty())
         out += "  (no answer)\n";
@@ -192,10 +197,13 @@ std::string ScanWords(const std::vector<TScanEntry>& com, const std::vector<TSca
 }
 
 void ScanJson(TJsonWriter& json, const std::vector<TScanEntry>& com,
-              const std::vector<TScanEntry>& mac) {
+              const std::vector<TScanEntry>& mac, const std::vector<TScanEntry>& blocked) {
     json.BeginArray("com");
     for (const auto& e : com)
         json.BeginObject().String("link", e.Link).String("device", e.Detail).EndObject();
+    json.EndArray().BeginArray("com_blocked");
+    for (const auto& e : blocked)
+        json.BeginObject().String("link", e.Link).String("reason", e.Detail).EndObject();
     json.EndArray().BeginArray("mac");
     for (const auto& e : mac)
         json.BeginObject().String("link", e.Link).String("from", e.Detail).EndObject();

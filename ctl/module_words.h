@@ -34,9 +34,11 @@ struct TScanEntry {
     std::string Link;   // as LINK: "COM3", "mac:02-..."
     std::string Detail; // the device of a COM port, the sender address of a MAC answer
 };
-std::string ScanWords(const std::vector<TScanEntry>& com, const std::vector<TScanEntry>& mac);
+// `blocked`: COM ports with a device this user cannot use, Detail the reason.
+std::string ScanWords(const std::vector<TScanEntry>& com, const std::vector<TScanEntry>& mac,
+                      const std::vector<TScanEntry>& blocked = {});
 void ScanJson(TJsonWriter& json, const std::vector<TScanEntry>& com,
-              const std::vector<TScanEntry>& mac);
+              const std::vector<TScanEntry>& mac, const std::vector<TScanEntry>& blocked = {});
 
 // The eight telegrams in hexadecimal, one line each.
 std::string TelegramWords(const TTelegramTable& table);

@@ -2,11 +2,26 @@
 
 namespace klv {
 
+namespace {
+
+// Folders of the system's programs: an installed klvset run by root finds
+// them writable, but its settings and stores do not belong there (a package
+// owns those folders and its removal would leave them behind).
+bool IsSystemProgramFolder(const std::string& dir) {
+    for (const char* system : {"/usr/bin", "/usr/sbin", "/bin", "/sbin", "/usr/local/bin",
+                               "/usr/local/sbin", "/usr/games"})
+        if (dir == system || dir == std::string(system) + "/")
+            return true;
+    return false;
+}
+
+} // namespace
+
 std::string ChooseProgramDir(const std::string& dataDirOption, const std::string& exeDir,
                              bool exeDirWritable, const std::string& userDataDir) {
     if (!dataDirOption.empty())
         return dataDirOption;
-    if (exeDirWritable && !exeDir.empty())
+    if (exeDirWritable && !exeDir.empty() && !IsSystemProgramFolder(exeDir))
         return exeDir;
     return userDataDir;
 }

@@ -8,8 +8,9 @@
 namespace klv {
 
 // The --data-dir option wins; otherwise the executable's folder while it is
-// writable (a portable install keeps its state beside the program), otherwise
-// the per-user data folder.
+// writable (a portable install keeps its state beside the program) and not
+// one of the system's program folders (/usr/bin, ...), otherwise the per-user
+// data folder.
 std::string ChooseProgramDir(const std::string& dataDirOption, const std::string& exeDir,
                              bool exeDirWritable, const std::string& userDataDir);
 

@@ -98,7 +98,25 @@ void TLinkMenus::RenderMenu(QMenu* menu, const std::vector<Entry>& entries,
 
 void TLinkMenus::Render() {
     const TMainWindowState& v = m_s.Config.View;
+    const bool comRebuilt = v.mnVCOM != m_shownVCOM;
     RenderMenu(m_w.mnVCOM, v.mnVCOM, m_shownVCOM);
+    // The COM ports that cannot be used, below the others: what blocks them
+    // and how to fix it, instead of an entry that is simply missing.
+    if (comRebuilt || v.ComAccessNotes != m_shownNotes) {
+        for (QAction* a : m_noteActions) {
+            m_w.mnVCOM->removeAction(a);
+            a->deleteLater();
+        }
+        m_noteActions.clear();
+        if (!v.ComAccessNotes.empty())
+            m_noteActions.push_back(m_w.mnVCOM->addSeparator());
+        for (const std::string& note : v.ComAccessNotes) {
+            QAction* a = m_w.mnVCOM->addAction(QString::fromStdString(note));
+            a->setEnabled(false);
+            m_noteActions.push_back(a);
+        }
+        m_shownNotes = v.ComAccessNotes;
+    }
     RenderMenu(m_w.mnMAC, v.mnMAC, m_shownMAC);
     RenderMenu(m_w.mnIPN, v.mnIPN, m_shownIPN);
 }

@@ -10,6 +10,7 @@
 #include "core/window_state.h"
 #include "ui/window_part.h"
 
+class QAction;
 class QMenu;
 
 namespace klv {
@@ -37,6 +38,8 @@ class TLinkMenus final : public QObject, public TWindowPart {
     const TMainWidgets& m_w;
     THandleEvent m_handle;
     std::vector<Entry> m_shownVCOM, m_shownMAC, m_shownIPN;
+    std::vector<std::string> m_shownNotes;
+    std::vector<QAction*> m_noteActions; // under the COM entries, disabled
 };
 
 } // namespace klv

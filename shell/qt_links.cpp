@@ -1,5 +1,6 @@
 #include "shell/qt_links.h"
 
+#include "link/serial_access.h"
 #include "protocol/dispatcher.h"
 #include "protocol/qt_module_reset_dialog.h"
 #include "protocol/sequences.h"
@@ -37,7 +38,13 @@ TLinks::TLinks(TShellState& state, ComPortMap comPorts, THandleEvent handle, QWi
     // A port the caller set already stays (tests replace the link scan).
     TShellPorts& ports = state.Ports;
     if (!ports.ScanLinks)
-        ports.ScanLinks = [this](TMain&) { m_links->ScanLinks(); };
+        ports.ScanLinks = [this](TMain&) {
+            m_links->ScanLinks();
+            auto& notes = m_s.Config.View.ComAccessNotes;
+            notes.clear();
+            for (const auto& note : SerialAccessNotes(m_serial->Map()))
+                notes.push_back(SerialAccessText(note));
+        };
     if (!ports.ClearPartialLine)
         ports.ClearPartialLine = [this] { m_lines.ClearPartialLine(); };
     if (!ports.CloseSerialPort)

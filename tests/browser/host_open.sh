@@ -16,3 +16,8 @@ echo "$out" | grep -qx 'Output: (empty)'
 "$host" --registry "$reg" unregister "$lib"
 grep -q '^\[HKEY_CLASSES_ROOT\\CLSID\]$' "$reg"
 ! grep -qi 'Rt417ui.BrowseDlg' "$reg"
+# Opened again after unregistering: the user is told how to register it.
+if "$host" --registry "$reg" open 2>"$dir/err"; then exit 1; fi
+cat "$dir/err"
+grep -q 'Rt417ui.BrowseDlg is not registered' "$dir/err"
+grep -q 'rt417host register /.*librt417ui.so' "$dir/err"

@@ -247,6 +247,27 @@ TEST_F(TempDir, ActivationNamesWhatIsMissing) {
               REGDB_E_CLASSNOTREG);
 }
 
+// What a user reads when a creation fails: the registry file, the cause and
+// the command that registers the library.
+TEST_F(TempDir, CreationFailureSaysWhatToDo) {
+    const std::string file = m_registry.string();
+    std::string text = DescribeCreationFailure("Rt417ui.BrowseDlg", CO_E_CLASSSTRING,
+                                               "/usr/lib/rt417/librt417ui.so");
+    EXPECT_NE(text.find("Rt417ui.BrowseDlg is not registered"), std::string::npos) << text;
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    EXPECT_NE(text.find("\"rt417host register /usr/lib/rt417/librt417ui.so\""), std::string::npos)
+        << text;
+
+    ModifyRegistry(m_registry, [](TRegistryStore& s) {
+        WriteClassEntries(s, Rt417BrowseDlgClass(), "/nonexistent/librt417ui.so");
+        return true;
+    });
+    text = DescribeCreationFailure("Rt417ui.BrowseDlg", CO_E_DLLNOTFOUND);
+    EXPECT_NE(text.find("/nonexistent/librt417ui.so, which cannot be loaded"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("rt417host register LIBRARY.so"), std::string::npos) << text;
+}
+
 TEST(DeviceTexts, EmptyPasswordLeavesTheSeparatorsInPlace) {
     EXPECT_EQ(ChangeIpCommand("00-50-C2-00-01-01", "", "10.0.0.5"), "A00-50-C2-00-01-01//10.0.0.5");
     EXPECT_EQ(ChangeIpCommand("00-50-C2-00-01-01", "pw", "10.0.0.5"),

@@ -147,6 +147,11 @@ TEST(ProgramDir, OptionThenWritableExecutableFolderThenUserFolder) {
               "/opt/klvset");
     EXPECT_EQ(ChooseProgramDir("", "/usr/bin", false, "/home/u/.local/share/klvset"),
               "/home/u/.local/share/klvset");
+    // Installed and run by root: /usr/bin is writable but no data folder.
+    for (const char* system : {"/usr/bin", "/usr/local/bin", "/bin"})
+        EXPECT_EQ(ChooseProgramDir("", system, true, "/root/.local/share/klvset"),
+                  "/root/.local/share/klvset")
+            << system;
     const auto f = ProgramFolders("/p/");
     EXPECT_EQ(f.FirmwareDir, "/p/firmware");
     EXPECT_EQ(f.ConfigDir, "/p/xconfigs");

@@ -19,9 +19,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace rt417;
 
@@ -53,6 +55,22 @@ int Usage(bool asked = false) {
         "       rt417host --help\n",
         asked ? stdout : stderr);
     return asked ? 0 : 2;
+}
+
+// The plug-in that belongs with this host, for the hint how to register it:
+// beside the host in the build tree (tools/rt417host/ and browser/), else
+// where the package installs it; empty when neither holds it.
+std::string PluginPath() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::filesystem::path> candidates;
+    if (!ec)
+        candidates.push_back(self.parent_path() / "../../browser/librt417ui.so");
+    candidates.emplace_back(RT417_INSTALLED_PLUGIN);
+    for (const auto& p : candidates)
+        if (std::filesystem::exists(p, ec))
+            return std::filesystem::weakly_canonical(p, ec).string();
+    return {};
 }
 
 std::string Hex(HRESULT hr) {
@@ -90,7 +108,8 @@ int Open(const std::string& progId, std::int32_t flags, const std::optional<std:
     ComPtr<IVexDialog> dlg;
     HRESULT hr = CreateByProgId(progId, IID_IVexDialog, dlg.PutVoid());
     if (FAILED(hr)) {
-        std::fprintf(stderr, "rt417host: cannot create %s: %s\n", progId.c_str(), Hex(hr).c_str());
+        std::fprintf(stderr, "rt417host: cannot create %s: %s\nrt417host: %s\n", progId.c_str(),
+                     Hex(hr).c_str(), DescribeCreationFailure(progId, hr, PluginPath()).c_str());
         return 1;
     }
     dlg->put_Flags(flags);
