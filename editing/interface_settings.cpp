@@ -137,10 +137,7 @@ void TInterfaceSettings::SendOverMac(std::string_view command) {
     SendCommand(mac, m_c.Net, *m_c.Transport, command);
 }
 
-void TInterfaceSettings::btnSendIPClick() {
-    if (!m_view.btnSendIPEnabled)
-        return;
-    TEthernetSettings eth = m_c.Model.Ethernet;
+std::string TInterfaceSettings::SendAddresses(TEthernetSettings eth) {
     // A value still outside its range goes out as the field's minimum, as
     // the field itself would show it.
     for (int f = 0; f < kInterfaceFieldCount; ++f) {
@@ -150,24 +147,38 @@ void TInterfaceSettings::btnSendIPClick() {
             v = r.Minimum;
     }
     m_c.Model.Ethernet = eth;
-    if (AddressText(eth.TargetIp) == AddressText(eth.Ip)) {
-        if (ShowMessage)
-            ShowMessage(m_c.T("Unzulaessige Kombination!"));
-        return;
-    }
+    if (AddressText(eth.TargetIp) == AddressText(eth.Ip))
+        return m_c.T("Unzulaessige Kombination!");
     SendOverMac(CmdInterfaceSettings(eth));
+    return {};
 }
 
-void TInterfaceSettings::btnSendUserClick() {
-    if (m_view.FieldsLocked || m_c.View.edtuser.empty())
+void TInterfaceSettings::btnSendIPClick() {
+    if (!m_view.btnSendIPEnabled)
         return;
-    SendOverMac(CmdUser(Utf8ToLatin1(m_c.View.edtuser)));
+    const std::string refused = SendAddresses(m_c.Model.Ethernet);
+    if (!refused.empty() && ShowMessage)
+        ShowMessage(refused);
 }
 
-void TInterfaceSettings::btnSendPassClick() {
-    if (m_view.FieldsLocked || m_c.View.edtpass.empty())
-        return;
-    SendOverMac(CmdPassword(Utf8ToLatin1(m_c.View.edtpass)));
+void TInterfaceSettings::SendUser(const std::string& user) {
+    if (!user.empty())
+        SendOverMac(CmdUser(Utf8ToLatin1(user)));
+}
+
+void TInterfaceSettings::SendPassword(const std::string& password) {
+    if (!password.empty())
+        SendOverMac(CmdPassword(Utf8ToLatin1(password)));
+}
+
+void TInterfaceSettings::btnSendUserClick(const TInterfaceLogin& login) {
+    if (!m_view.FieldsLocked)
+        SendUser(login.User);
+}
+
+void TInterfaceSettings::btnSendPassClick(const TInterfaceLogin& login) {
+    if (!m_view.FieldsLocked)
+        SendPassword(login.Password);
 }
 
 void PresetInterfaceDefaults(TConfigurator& c) {

@@ -36,10 +36,9 @@ class BusyCursor {
     bool m_previous;
 };
 
-// The name field's first 20 characters become the module name.
-void TakeNameField(TConfigurator& c) {
-    c.Model.Identity.ModuleName =
-        Utf8ToLatin1(Utf8Left(c.View.edModulCustomID, kModuleNameMaxSent));
+// The name's first 20 characters become the module name.
+void TakeName(TConfigurator& c, const std::string& name) {
+    c.Model.Identity.ModuleName = Utf8ToLatin1(Utf8Left(name, kModuleNameMaxSent));
 }
 
 } // namespace
@@ -78,25 +77,26 @@ void RestartModule(TConfigurator& c) {
     ReadModule(c);
 }
 
-void WriteChannel(TConfigurator& c, int channel) {
+void WriteChannel(TConfigurator& c, int channel, int interval) {
     auto& ch = c.Model.Channels;
     if (channel == 0 && ch[0].Extra() >= kAutoMsgModeCount)
         ch[0].Extra() = amStandard;
     if (channel == 1)
-        ch[1].Extra() = static_cast<std::uint8_t>(c.View.lbAMIntervallIndex);
+        ch[1].Extra() = static_cast<std::uint8_t>(interval);
     c.Send(CmdWriteChannel(channel, ch[channel]));
 }
 
-void WriteConfiguration(TConfigurator& c, TWaits& waits) {
-    TakeNameField(c);
+void WriteConfiguration(TConfigurator& c, TWaits& waits, const TWriteRequest& request) {
+    TakeName(c, request.Name);
     if (!CanWriteModule(c.Flags))
         return;
+    c.Model.Channels = request.Channels;
     BusyCursor busy(c);
     c.Send(CmdWriteName(c.Model.Identity.ModuleName));
     waits.DelayPumping(kWriteStepMs);
     for (int i = 0; i < kChannelCount; ++i) {
         Status2(c, "  " + c.T("Uebertrage Kanal") + " " + std::to_string(i) + " ...");
-        WriteChannel(c, i);
+        WriteChannel(c, i, request.Interval);
         waits.DelayPumping(kWriteStepMs);
     }
     RestartModule(c);
@@ -107,8 +107,8 @@ void WriteConfiguration(TConfigurator& c, TWaits& waits) {
     Status2(c, "");
 }
 
-void WriteName(TConfigurator& c, TWaits& waits) {
-    TakeNameField(c);
+void WriteName(TConfigurator& c, TWaits& waits, const std::string& name) {
+    TakeName(c, name);
     if (!CanWriteModule(c.Flags))
         return;
     c.Send(CmdWriteName(c.Model.Identity.ModuleName));
@@ -116,13 +116,10 @@ void WriteName(TConfigurator& c, TWaits& waits) {
     c.Send(CmdReadName());
 }
 
-void ClearModule(TConfigurator& c, TWaits& waits, IModuleResetDialog& dialog) {
-    if (!CanWriteModule(c.Flags))
-        return;
-    TModuleResetRequest request;
-    request.KeyText = c.LastVariantKey;
-    if (!dialog.Exec(request))
-        return;
+namespace {
+
+// The clear once the choices are made; the guard is the caller's.
+void RunClear(TConfigurator& c, TWaits& waits, const TModuleResetRequest& request) {
     c.LastVariantKey = request.KeyText;
 
     if (!request.KeyOnly)
@@ -146,6 +143,22 @@ void ClearModule(TConfigurator& c, TWaits& waits, IModuleResetDialog& dialog) {
     RestartModule(c);
     waits.DelayPumping(kClearSettleMs);
     ReadModule(c);
+}
+
+} // namespace
+
+void ClearModule(TConfigurator& c, TWaits& waits, const TModuleResetRequest& request) {
+    if (CanWriteModule(c.Flags))
+        RunClear(c, waits, request);
+}
+
+void ClearModule(TConfigurator& c, TWaits& waits, IModuleResetDialog& dialog) {
+    if (!CanWriteModule(c.Flags))
+        return;
+    TModuleResetRequest request;
+    request.KeyText = c.LastVariantKey;
+    if (dialog.Exec(request))
+        RunClear(c, waits, request);
 }
 
 } // namespace klv

@@ -60,9 +60,8 @@ class LinksE2E : public ::testing::Test {
         c.Model.Channels[2].T1Value() = 15;
         c.Model.Channels[2].T1Base() = tb100ms;
         c.Model.NormaliseChannel(2);
-        c.View.edModulCustomID = "Halle 7 Tor";
         c.Flags.ModuleIdentified = true;
-        WriteConfiguration(c, waits);
+        WriteConfiguration(c, waits, {"Halle 7 Tor", c.Model.Channels, c.View.lbAMIntervallIndex});
         EXPECT_EQ(module.state().channels[2].Func(), cfOnDelay);
         EXPECT_EQ(module.state().channels[2].InputMask(), 0x04);
         EXPECT_EQ(module.state().name, "Halle 7 Tor");
@@ -71,8 +70,7 @@ class LinksE2E : public ::testing::Test {
         EXPECT_FALSE(c.Model.AnyChannelChanged());
         EXPECT_EQ(c.Model.Identity.ModuleName, "Halle 7 Tor");
 
-        c.View.edModulCustomID = "Kurz";
-        WriteName(c, waits);
+        WriteName(c, waits, "Kurz");
         EXPECT_TRUE(klv::test::WaitUntil(waits, [&] { return module.state().name == "Kurz"; }));
         EXPECT_EQ(c.View.edModulCustomID, "Kurz");
 

@@ -69,7 +69,8 @@ TEST_F(PanelsE2E, ChangeChannelTwoInItsPanelAndWriteIt) {
     EXPECT_EQ(edited.Func(), cfOnDelay);
     EXPECT_EQ(edited.InputMask(), 0x04);
 
-    WriteConfiguration(c, waits);
+    WriteConfiguration(c, waits,
+                       {c.View.edModulCustomID, c.Model.Channels, c.View.lbAMIntervallIndex});
     EXPECT_EQ(module.state().channels[2], edited);
     c.Flags.ModuleIdentified = false;
     ASSERT_TRUE(Identified()); // the read that ends the write
