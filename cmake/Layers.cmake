@@ -53,12 +53,14 @@ function(klv_check_layers)
 endfunction()
 
 # klvctl drives the engine through typed requests and prints what the engine
-# holds: no file of ctl/ includes the window state, the window parts or a
-# window (a Qt header named for a window, dialog, tab, panel, settings group,
-# preview or menu).
+# holds: no file of ctl/ includes the window state, the window parts and
+# their widget tags, shell/, or a window (a Qt header named for a window,
+# dialog, tab, panel, settings group, preview or menu). The catalogues of
+# ui/qt_language.h are texts, not a window.
 set(KLV_CTL_FORBIDDEN_INCLUDES
   "core/window_state\\.h"
-  "(ui|shell)/"
+  "shell/"
+  "ui/(window_part|widget_tags)\\.h"
   "[a-z_]+/qt_[a-z_]*_(windows?|dialog|tab|panels?|settings|preview|ui|menus?)\\.h")
 
 function(klv_check_ctl_includes)

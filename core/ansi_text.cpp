@@ -54,23 +54,30 @@ long NextCodePoint(std::string_view utf8, std::size_t& i) {
 int AnsiByteOf(long cp) {
     if (cp < 0)
         return -1;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<int>(cp);
-    for (std::size_t k = 0; k < kHighControls.size(); ++k)
-        if (static_cast<long>(kHighControls[k]) == cp)
-            return static_cast<int>(0x80 + k);
-    return -1;
+    const auto byte = AnsiByte(static_cast<char32_t>(cp));
+    return byte ? *byte : -1;
 }
 
 } // namespace
 
+std::optional<std::uint8_t> AnsiByte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<std::uint8_t>(cp);
+    for (std::size_t k = 0; k < kHighControls.size(); ++k)
+        if (kHighControls[k] == cp)
+            return static_cast<std::uint8_t>(0x80 + k);
+    return std::nullopt;
+}
+
+char32_t AnsiChar(std::uint8_t byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t{byte};
+}
+
 std::string AnsiToUtf8(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size());
-    for (char c : ansi) {
-        const auto u = static_cast<std::uint8_t>(c);
-        AppendUtf8(out, u >= 0x80 && u < 0xA0 ? kHighControls[u - 0x80] : char32_t{u});
-    }
+    for (char c : ansi)
+        AppendUtf8(out, AnsiChar(static_cast<std::uint8_t>(c)));
     return out;
 }
 

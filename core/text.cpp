@@ -22,21 +22,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string Latin1ToUtf8(std::string_view latin1) {
-    std::string out;
-    out.reserve(latin1.size());
-    for (char c : latin1) {
-        const auto u = static_cast<std::uint8_t>(c);
-        if (u < 0x80) {
-            out.push_back(c);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-        }
-    }
-    return out;
-}
-
 namespace {
 // Length of the UTF-8 sequence that starts with lead byte u, 0 when u cannot
 // start one.
@@ -52,31 +37,6 @@ int SequenceLength(std::uint8_t u) {
     return 0;
 }
 } // namespace
-
-std::string Utf8ToLatin1(std::string_view utf8) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto u = static_cast<std::uint8_t>(utf8[i]);
-        const int len = SequenceLength(u);
-        if (len == 0 || i + static_cast<std::size_t>(len) > utf8.size()) {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        if (len == 1) {
-            out.push_back(static_cast<char>(u));
-        } else if (len == 2) {
-            const unsigned cp =
-                ((u & 0x1Fu) << 6) | (static_cast<std::uint8_t>(utf8[i + 1]) & 0x3Fu);
-            out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
-        } else {
-            out.push_back('?');
-        }
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
 
 std::string Utf8Left(std::string_view utf8, std::size_t n) {
     std::size_t i = 0;

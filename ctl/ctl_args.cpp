@@ -26,6 +26,7 @@ const std::vector<TOptionDef>& OptionDefs() {
         {"--name", true, {C::Write}},
         {"--verify", false, {C::Write}},
         {"--pdf", true, {C::Report}},
+        {"--lang", true, {C::Report}},
         {"--key", true, {C::Clear}},
         {"--key-only", false, {C::Clear}},
         {"--time", true, {C::Watchdog}},
@@ -364,6 +365,12 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
             r.Net.PasswordFile = value;
         } else if (opt == "--pdf")
             r.PdfFile = value;
+        else if (opt == "--lang") {
+            if (value == "de" || value == "en")
+                r.Lang = value;
+            else
+                errors.push_back("--lang: de or en: \"" + value + "\"");
+        }
     }
 
     if (r.Command == C::Watchdog) {
@@ -412,7 +419,9 @@ std::string CtlUsage() {
            "      [--user NAME] [--password-file FILE]\n"
            "                                     the Ethernet interface settings (mac:...\n"
            "                                     only); addresses not given stay as they are\n"
-           "  report FILE.cfg --pdf OUT.pdf      the configuration report as a PDF file\n"
+           "  report FILE.cfg --pdf OUT.pdf [--lang de|en]\n"
+           "                                     the configuration report as a PDF file, in\n"
+           "                                     German (default) or English\n"
            "LINK: COM3, mac:02-00-00-01-02-03 or ip:192.168.0.20\n"
            "link options:\n" +
            LinkOptionsUsage() +

@@ -1,6 +1,7 @@
 #include "ctl/ctl_runner.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/ansi_text.h"
 #include "core/text.h"
@@ -69,7 +70,13 @@ std::string FirstLine(const Bytes& content) {
 // reported and whether the interface module reported its settings.
 class TCtlRunner::THooks final : public IDisplayHooks {
   public:
-    explicit THooks(TInterfaceSettings& settings) : m_settings(settings) {}
+    THooks(TInterfaceSettings& settings, std::function<void(const std::string&)> warn)
+        : m_settings(settings), m_warn(std::move(warn)) {}
+    // As the window's message: the fields that went out with '?'.
+    void LostCharacters(TConfigurator&, const std::vector<std::string>& fields) override {
+        for (const std::string& f : fields)
+            m_warn(f + ": characters without a Windows-1252 form were sent as ?");
+    }
     void EnableInterfaceSettings(TConfigurator&, bool enable) override {
         m_settings.EnableInterfaceSettings(enable);
         InterfaceReported = enable;
@@ -91,6 +98,7 @@ class TCtlRunner::THooks final : public IDisplayHooks {
 
   private:
     TInterfaceSettings& m_settings;
+    std::function<void(const std::string&)> m_warn;
     bool m_inWatchdog = false;
 };
 
@@ -110,7 +118,10 @@ class TCtlRunner::TLoaderDialogs final : public ILoaderDialogs {
 
 TCtlRunner::TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err)
     : m_p(std::move(parts)), m_out(out), m_err(err), m_settings(m_p.c) {
-    m_hooks = std::make_unique<THooks>(m_settings);
+    m_hooks = std::make_unique<THooks>(m_settings, [this](const std::string& text) {
+        m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << text
+              << "\n";
+    });
     m_p.c.Hooks = m_hooks.get();
     m_loaderDialogs = std::make_unique<TLoaderDialogs>(*this);
 }
@@ -563,7 +574,7 @@ int TCtlRunner::Net(const TCtlRequest& r) {
         if (!content)
             return Fail(ecFileError, "net", "cannot read the password file " + n.PasswordFile);
         password = FirstLine(*content);
-        if (password.empty() || Utf8ToLatin1(password).size() > kInterfaceTextMax)
+        if (password.empty() || Utf8ToAnsi(password).size() > kInterfaceTextMax)
             return Fail(ecRefused, "net",
                         "the password file must hold a password of 1 to 16 characters on its "
                         "first line");

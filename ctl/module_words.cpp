@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "protocol/configurator.h"
 
@@ -108,10 +109,10 @@ std::string ModuleWords(const std::string& linkName, const TModuleConfig& model)
     const TModuleIdentity& id = model.Identity;
     std::string out;
     out += "Link:           " + linkName + "\n";
-    out += "Module:         " + Latin1ToUtf8(ModelAndKindText(id)) + "\n";
-    out += "Name:           " + Latin1ToUtf8(id.ModuleName) + "\n";
+    out += "Module:         " + ModelAndKindText(id) + "\n";
+    out += "Name:           " + AnsiToUtf8(id.ModuleName) + "\n";
     out += "Module number:  " + ModuleNumber(id) + "\n";
-    out += "Firmware:       " + Latin1ToUtf8(id.FirmwareText) + " (" +
+    out += "Firmware:       " + AnsiToUtf8(id.FirmwareText) + " (" +
            std::to_string(id.FirmwareNumber) + ")\n";
     if (!id.InterfaceVersionText.empty())
         out += "Interface:      " + id.InterfaceVersionText + "\n";
@@ -144,12 +145,12 @@ void ChannelsJson(TJsonWriter& json, const char* key, const TChannelBlock& chann
 void ModuleJson(TJsonWriter& json, const std::string& linkName, const TModuleConfig& model) {
     const TModuleIdentity& id = model.Identity;
     json.String("link", linkName)
-        .String("model", Latin1ToUtf8(ModelAndKindText(id)))
-        .String("output_kind", Latin1ToUtf8(std::string(1, id.OutputKind)))
-        .String("interface_kind", Latin1ToUtf8(std::string(1, id.InterfaceKind)))
-        .String("name", Latin1ToUtf8(id.ModuleName))
+        .String("model", ModelAndKindText(id))
+        .String("output_kind", AnsiToUtf8(std::string(1, id.OutputKind)))
+        .String("interface_kind", AnsiToUtf8(std::string(1, id.InterfaceKind)))
+        .String("name", AnsiToUtf8(id.ModuleName))
         .String("module_number", ModuleNumber(id))
-        .String("firmware", Latin1ToUtf8(id.FirmwareText))
+        .String("firmware", AnsiToUtf8(id.FirmwareText))
         .Number("firmware_number", id.FirmwareNumber);
     if (!id.InterfaceVersionText.empty())
         json.String("interface_version", id.InterfaceVersionText);

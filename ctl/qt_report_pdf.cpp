@@ -10,6 +10,7 @@
 #include "protocol/wiring_view.h"
 #include "report/qt_report_document.h"
 #include "report/report_pages.h"
+#include "ui/qt_language.h"
 
 namespace klv::ctl {
 
@@ -25,7 +26,12 @@ int RunReportCommand(const TCtlRequest& r, IFileSystem& fs, std::ostream& out, s
     if (!rec)
         return fail(ecFileError, r.File + " is not a configuration file (" +
                                      std::to_string(kConfigFileSize) + " bytes)");
+    // The window's catalogues: the report prints what the preview shows.
+    QtLanguage lang;
+    if (!lang.SelectLanguage(r.Lang))
+        return fail(ecFailed, "no catalogue for the language " + r.Lang);
     TConfigurator c;
+    c.Tr = &lang;
     TNoFileDialogs dialogs;
     TConfigFiles files(c, fs, dialogs, [] { return std::string(); });
     files.OnReport = [&](const TFileReport& report) {
@@ -46,9 +52,8 @@ int RunReportCommand(const TCtlRequest& r, IFileSystem& fs, std::ostream& out, s
     extras.DateTime =
         QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy - hh:mm")).toStdString();
     const TReportInput in = CollectReportInput(c, extras);
-    const IdentityTranslator tr;
     QString error;
-    if (!WriteReportPdf(QString::fromStdString(r.PdfFile), in, tr, &error))
+    if (!WriteReportPdf(QString::fromStdString(r.PdfFile), in, lang, &error))
         return fail(ecFileError, "cannot write " + r.PdfFile + ": " + error.toStdString());
     out << "Report of " << r.File << " written to " << r.PdfFile << "\n";
     return ecSuccess;

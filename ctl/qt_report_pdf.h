@@ -1,5 +1,6 @@
 // klvctl report: the configuration report of a configuration file as a PDF
-// file, drawn offscreen as "Laden" and "Drucken" > "PDF" would draw it.
+// file, drawn offscreen as "Laden" and "Drucken" > "PDF" would draw it, in
+// the language the request names, with the window's catalogues.
 #pragma once
 
 #include <ostream>

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "protocol/messages.h"
 
@@ -128,13 +129,22 @@ void TInterfaceSettings::edIPInvalidEntry(int field, std::string_view text) {
     InterfaceField(m_c.Model.Ethernet, field) = InterfaceFieldValue(text, field);
 }
 
-void TInterfaceSettings::SendOverMac(std::string_view command) {
+bool TInterfaceSettings::SendOverMac(std::string_view command) {
     // Without a MAC prefix the broadcast would reach every interface module.
     if (m_c.Link.MacPrefix.size() != kMacPrefixLength)
-        return;
+        return false;
     TLinkState mac = m_c.Link;
     mac.LinkKind = lkMac;
     SendCommand(mac, m_c.Net, *m_c.Transport, command);
+    return true;
+}
+
+void TInterfaceSettings::SendText(Bytes (*command)(std::string_view), const std::string& utf8,
+                                  const char* fieldId) {
+    bool lost = false;
+    const std::string text = Utf8ToAnsi(utf8, &lost);
+    if (SendOverMac(command(text)) && lost)
+        m_c.Hooks->LostCharacters(m_c, {m_c.T(fieldId)});
 }
 
 std::string TInterfaceSettings::SendAddresses(TEthernetSettings eth) {
@@ -163,12 +173,12 @@ void TInterfaceSettings::btnSendIPClick() {
 
 void TInterfaceSettings::SendUser(const std::string& user) {
     if (!user.empty())
-        SendOverMac(CmdUser(Utf8ToLatin1(user)));
+        SendText(CmdUser, user, "Anwender");
 }
 
 void TInterfaceSettings::SendPassword(const std::string& password) {
     if (!password.empty())
-        SendOverMac(CmdPassword(Utf8ToLatin1(password)));
+        SendText(CmdPassword, password, "Passwort");
 }
 
 void TInterfaceSettings::btnSendUserClick(const TInterfaceLogin& login) {

@@ -93,7 +93,11 @@ class TInterfaceSettings {
     std::string SendAddresses(TEthernetSettings eth);
 
   private:
-    void SendOverMac(std::string_view command);
+    // False when nothing was sent (no MAC link to address).
+    bool SendOverMac(std::string_view command);
+    // User or password in the module's code page; a character without a
+    // form there goes out as '?' and the user is told, naming the field.
+    void SendText(Bytes (*command)(std::string_view), const std::string& utf8, const char* fieldId);
 
     TConfigurator& m_c;
     TInterfaceSettingsView m_view;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 
 namespace klv {
@@ -131,8 +132,8 @@ TGridCell EditCell(std::string_view typed) {
     if (chars.size() == 1) {
         if (typed == " ")
             return {"SP", TColor::Default};
-        // A character beyond one byte cannot go into a telegram.
-        const bool oneByte = chars[0] <= 0xFF;
+        // A character without a Windows-1252 byte cannot go into a telegram.
+        const bool oneByte = AnsiByte(chars[0]).has_value();
         return {std::string(typed), oneByte ? TColor::Default : TColor::Red};
     }
     if (ControlCode(typed))
@@ -154,9 +155,10 @@ TCellByte CellByte(std::string_view text) {
     const auto chars = CodePoints(text);
     if (chars.size() == 1) {
         // A character the table cannot hold as one byte gives none.
-        if (chars[0] > 0xFF || chars[0] == kReplacement)
+        const auto byte = AnsiByte(chars[0]);
+        if (!byte)
             return {K::NoByte, 0};
-        return {K::Byte, static_cast<std::uint8_t>(chars[0])};
+        return {K::Byte, *byte};
     }
     if (text[0] == '$') {
         const auto v = HexValue(text.substr(1));
@@ -187,7 +189,7 @@ TGridCell ShowByte(std::uint8_t value, int view) {
             return {"DEL", TColor::Default};
         if (value < kSpace)
             return {std::string(kControlNames[value]), TColor::Green};
-        return {Latin1ToUtf8(std::string(1, static_cast<char>(value))), TColor::Default};
+        return {AnsiToUtf8(std::string(1, static_cast<char>(value))), TColor::Default};
     case gvDez:
         std::snprintf(buf, sizeof buf, "%.3d", value);
         return {buf, TColor::Blue};

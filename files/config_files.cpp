@@ -56,7 +56,7 @@ TConfigFileRec BuildConfigRecord(TConfigurator& c, std::vector<std::string>& los
 }
 
 std::string ConfigNameText(const TConfigFileRec& rec) {
-    return Latin1ToUtf8(rec.ModuleName);
+    return AnsiToUtf8(rec.ModuleName);
 }
 
 TConfigFiles::TConfigFiles(TConfigurator& c, IFileSystem& fs, IFileDialogs& dialogs,

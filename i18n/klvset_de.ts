@@ -648,6 +648,18 @@
         <translation>Zeichen ohne Windows-1252-Form wurden als ? gespeichert in: %1</translation>
     </message>
     <message>
+        <source>Zeichen ohne Windows-1252-Form wurden als ? gesendet in: %1</source>
+        <translation>Zeichen ohne Windows-1252-Form wurden als ? gesendet in: %1</translation>
+    </message>
+    <message>
+        <source>Anwender</source>
+        <translation>Anwender</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
         <source>Serien-Nummer: </source>
         <translation>Serien-Nummer: </translation>
     </message>

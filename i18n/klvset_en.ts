@@ -648,6 +648,18 @@
         <translation>Characters without a Windows-1252 form were saved as ? in: %1</translation>
     </message>
     <message>
+        <source>Zeichen ohne Windows-1252-Form wurden als ? gesendet in: %1</source>
+        <translation>Characters without a Windows-1252 form were sent as ? in: %1</translation>
+    </message>
+    <message>
+        <source>Anwender</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
         <source>Serien-Nummer: </source>
         <translation>Serial number: </translation>
     </message>

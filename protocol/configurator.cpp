@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "protocol/wiring_view.h"
 
@@ -97,9 +98,9 @@ void ApplyFeatureFlags(TConfigurator& c) {
 }
 
 std::string ModelAndKindText(const TModuleIdentity& id) {
-    std::string s = Latin1ToUtf8(id.ModelText);
+    std::string s = AnsiToUtf8(id.ModelText);
     if (id.OutputKind != 0)
-        s += Latin1ToUtf8(std::string_view(&id.OutputKind, 1));
+        s += AnsiToUtf8(std::string_view(&id.OutputKind, 1));
     return s;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ip_list.h"
 #include "core/link_state.h"
@@ -42,6 +43,9 @@ class IDisplayHooks {
     virtual void ResetChannelPanels(TConfigurator& c) { RefreshAllChannelPanels(c); }
     // Selects a tab of pcConfig (0 is tsChannel).
     virtual void SelectTab(TConfigurator& c, int index);
+    // A text sent to the module held characters without a Windows-1252 form;
+    // they went out as '?'. fields: the display names of the texts concerned.
+    virtual void LostCharacters(TConfigurator&, const std::vector<std::string>& /*fields*/) {}
 };
 
 IDisplayHooks& DefaultDisplayHooks();

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "protocol/telegrams.h"
 
@@ -96,7 +97,7 @@ void OnV(TConfigurator& c, std::string_view line) {
         const auto major = ParseDecimal(Slice(line, 1, dot));
         const auto minor = ParseDecimal(Slice(line, dot + 1, dot + 4));
         if (!major || !minor || *major > (std::numeric_limits<std::int32_t>::max() - 999) / 100) {
-            c.ServiceLine(c.T("Firmware-Version nicht lesbar") + ": " + Latin1ToUtf8(line));
+            c.ServiceLine(c.T("Firmware-Version nicht lesbar") + ": " + AnsiToUtf8(line));
             return;
         }
         number = *major * 100 + *minor;
@@ -109,7 +110,7 @@ void OnV(TConfigurator& c, std::string_view line) {
 void OnN(TConfigurator& c, std::string_view line) {
     auto& id = c.Model.Identity;
     id.ModuleName = std::string(Slice(line, 1, kNameEnd));
-    c.View.edModulCustomID = Latin1ToUtf8(id.ModuleName);
+    c.View.edModulCustomID = AnsiToUtf8(id.ModuleName);
     c.View.lblModulID = c.T("Modul") + ": " + ModelAndKindText(id) + " - " + c.View.edModulCustomID;
 }
 
@@ -130,7 +131,7 @@ void OnS(TConfigurator& c, std::string_view line) {
     c.View.lblModulSerial = c.T("Modul Nummer") + ": " + FormatModuleNumber(c);
     if (!id.FirmwareText.empty())
         c.View.StatusPanels[0].Text =
-            "  " + ModelAndKindText(id) + " (" + Latin1ToUtf8(id.FirmwareText) + ")";
+            "  " + ModelAndKindText(id) + " (" + AnsiToUtf8(id.FirmwareText) + ")";
     c.Flags.ModuleIdentified = true;
     c.View.mnCfgSaveEnabled = true;
     c.Hooks->LoadModuleSideFiles(c);
@@ -206,8 +207,7 @@ void OnC(TConfigurator& c, std::string_view line) {
 void OnF(TConfigurator& c, std::string_view line) {
     // An IP-link datagram may end with CR; it is not part of the version.
     const std::string version = RemoveCR(Slice(line, 1, 1 + kInterfaceVersionLength));
-    c.Model.Identity.InterfaceVersionText =
-        c.T("Ethernet Interface") + ": " + Latin1ToUtf8(version);
+    c.Model.Identity.InterfaceVersionText = c.T("Ethernet Interface") + ": " + AnsiToUtf8(version);
     c.View.lblIFVersion = c.Model.Identity.InterfaceVersionText;
 }
 
@@ -218,7 +218,7 @@ void DispatchReply(TConfigurator& c, std::string_view received) {
         return;
     c.View.ledUb = true;
     if (c.Flags.ServiceLog)
-        c.ServiceLine(Latin1ToUtf8(received));
+        c.ServiceLine(AnsiToUtf8(received));
     const std::string line = RemoveCR(received);
     if (line.empty())
         return;

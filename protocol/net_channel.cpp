@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "protocol/dispatcher.h"
 #include "protocol/sequences.h"
@@ -22,7 +23,7 @@ void Tnet::EtherLog(std::string line) {
 }
 
 void Tnet::udpServerUDPRead(std::string_view datagram, const std::string& senderIp) {
-    const std::string shown = Latin1ToUtf8(datagram);
+    const std::string shown = AnsiToUtf8(datagram);
     m_c.ServiceLine("UDP -> " + shown);
     if (m_c.Link.LinkKind == lkMac)
         MacHandler(datagram, senderIp);
@@ -31,7 +32,7 @@ void Tnet::udpServerUDPRead(std::string_view datagram, const std::string& sender
 }
 
 void Tnet::MacHandler(std::string_view text, const std::string& senderIp) {
-    m_c.ServiceLine("MACRead: " + Latin1ToUtf8(text));
+    m_c.ServiceLine("MACRead: " + AnsiToUtf8(text));
     const std::string& prefix = m_c.Link.MacPrefix;
     // A reply carries the link's 18 digits in front; a discovery answer cannot,
     // because its MAC text has dots in it. Testing the prefix first keeps a
@@ -56,14 +57,14 @@ void Tnet::MacHandler(std::string_view text, const std::string& senderIp) {
             for (const auto& m : list)
                 m_c.View.lbMAC.push_back(DiscoveryLine(m));
         } else {
-            EtherLog(Latin1ToUtf8(text.substr(0, kDiscoveryAnswerLength)));
+            EtherLog(AnsiToUtf8(text.substr(0, kDiscoveryAnswerLength)));
         }
         return;
     }
     if (!ours)
         return;
     m_netReplySeen = true;
-    EtherLog("MAC: " + Latin1ToUtf8(text));
+    EtherLog("MAC: " + AnsiToUtf8(text));
     const std::string_view payload = text.substr(kMacPrefixLength);
     if (m_c.Flags.LoaderActive) {
         if (OnLoaderReply)
@@ -74,7 +75,7 @@ void Tnet::MacHandler(std::string_view text, const std::string& senderIp) {
 }
 
 void Tnet::IpHandler(std::string_view text) {
-    m_c.ServiceLine("UDPRead: " + Latin1ToUtf8(text));
+    m_c.ServiceLine("UDPRead: " + AnsiToUtf8(text));
     if (text.empty())
         return;
     if (m_c.Flags.LoaderActive) {
@@ -82,7 +83,7 @@ void Tnet::IpHandler(std::string_view text) {
             OnLoaderReply(text);
         return;
     }
-    EtherLog("UDP: " + Latin1ToUtf8(text));
+    EtherLog("UDP: " + AnsiToUtf8(text));
     HandleNetworkReply(m_c, text);
     m_c.Link.IpReplySeen = true;
 }

@@ -1,5 +1,6 @@
 #include "protocol/sequences.h"
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 
 namespace klv {
@@ -36,9 +37,19 @@ class BusyCursor {
     bool m_previous;
 };
 
-// The name's first 20 characters become the module name.
-void TakeName(TConfigurator& c, const std::string& name) {
-    c.Model.Identity.ModuleName = Utf8ToLatin1(Utf8Left(name, kModuleNameMaxSent));
+// The name's first 20 characters become the module name, in the module's
+// code page. True when a character had no form there (it is '?').
+bool TakeName(TConfigurator& c, const std::string& name) {
+    bool lost = false;
+    c.Model.Identity.ModuleName = Utf8ToAnsi(Utf8Left(name, kModuleNameMaxSent), &lost);
+    return lost;
+}
+
+// Sends the module name and tells the user when it went out with a '?'.
+void SendName(TConfigurator& c, bool lost) {
+    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    if (lost)
+        c.Hooks->LostCharacters(c, {c.T("Modul-Name")});
 }
 
 } // namespace
@@ -87,12 +98,12 @@ void WriteChannel(TConfigurator& c, int channel, int interval) {
 }
 
 void WriteConfiguration(TConfigurator& c, TWaits& waits, const TWriteRequest& request) {
-    TakeName(c, request.Name);
+    const bool lost = TakeName(c, request.Name);
     if (!CanWriteModule(c.Flags))
         return;
     c.Model.Channels = request.Channels;
     BusyCursor busy(c);
-    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    SendName(c, lost);
     waits.DelayPumping(kWriteStepMs);
     for (int i = 0; i < kChannelCount; ++i) {
         Status2(c, "  " + c.T("Uebertrage Kanal") + " " + std::to_string(i) + " ...");
@@ -108,10 +119,10 @@ void WriteConfiguration(TConfigurator& c, TWaits& waits, const TWriteRequest& re
 }
 
 void WriteName(TConfigurator& c, TWaits& waits, const std::string& name) {
-    TakeName(c, name);
+    const bool lost = TakeName(c, name);
     if (!CanWriteModule(c.Flags))
         return;
-    c.Send(CmdWriteName(c.Model.Identity.ModuleName));
+    SendName(c, lost);
     waits.DelayPumping(kWriteNameSettleMs);
     c.Send(CmdReadName());
 }

@@ -1,5 +1,6 @@
 #include "report/report_pages.h"
 
+#include "core/ansi_text.h"
 #include "core/module_attr.h"
 #include "core/text.h"
 #include "core/version.h"
@@ -62,7 +63,7 @@ TReportInput CollectReportInput(const TConfigurator& c, const TReportExtras& ext
     const TModuleIdentity& id = c.Model.Identity;
     TReportInput in;
     in.ModelCode = Trimmed(ModelAndKindText(id));
-    in.FirmwareText = Latin1ToUtf8(id.FirmwareText);
+    in.FirmwareText = AnsiToUtf8(id.FirmwareText);
     in.InterfaceKind = id.InterfaceKind;
     in.OutputKind = id.OutputKind;
     in.ModuleNumberText = FormatModuleNumber(c);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "editing/channel_panel.h"
 #include "editing/telegram_grid.h"
@@ -286,8 +287,14 @@ TTelegramCellText FormatTelegramCell(std::string_view text, TTelegramNotation mo
             return {std::string(1, static_cast<char>(c)), kReportBlack};
         return {std::move(literal), kReportRed};
     };
-    if (const long long c = SingleCharacterCode(text); c >= 0)
-        return byCode(c, std::string(text));
+    if (const long long c = SingleCharacterCode(text); c >= 0) {
+        // The grid holds the byte of the character in the module's code
+        // page; a character without one gives no byte and prints as typed.
+        const auto byte = AnsiByte(static_cast<char32_t>(c));
+        if (!byte)
+            return {First3(text), kReportRed};
+        return byCode(*byte, std::string(text));
+    }
     if (text == "  " || text == "   ")
         return byCode(0x20, {});
     const auto n = CellNumber(text);

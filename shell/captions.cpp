@@ -2,6 +2,7 @@
 
 #include "protocol/wiring_view.h"
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "core/version.h"
 
@@ -180,7 +181,7 @@ void RetranslateViewTexts(TConfigurator& c) {
     const auto& id = c.Model.Identity;
     if (!id.ModelText.empty()) {
         v.lblModulID =
-            c.T("Modul") + ": " + ModelAndKindText(id) + " - " + Latin1ToUtf8(id.ModuleName);
+            c.T("Modul") + ": " + ModelAndKindText(id) + " - " + AnsiToUtf8(id.ModuleName);
         v.lblModulSerial = c.T("Modul Nummer") + ": " + FormatModuleNumber(c);
     }
 }

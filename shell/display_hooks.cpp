@@ -54,4 +54,9 @@ void TDisplayHooks::LoadModuleSideFiles(TConfigurator&) {
         ConfigFiles->LoadModuleSideFiles();
 }
 
+void TDisplayHooks::LostCharacters(TConfigurator&, const std::vector<std::string>& fields) {
+    if (TellLostCharacters)
+        TellLostCharacters(fields);
+}
+
 } // namespace klv

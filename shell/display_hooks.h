@@ -9,6 +9,8 @@
 // one place, and no part forwards to another.
 #pragma once
 
+#include <functional>
+
 #include "protocol/configurator.h"
 
 namespace klv {
@@ -26,6 +28,8 @@ class TDisplayHooks final : public IDisplayHooks {
     TTelegramEditor* Telegrams = nullptr;            // the grid of the tab "Messages"
     TInterfaceSettings* InterfaceSettings = nullptr; // the group "Modul-IP aendern"
     TConfigFiles* ConfigFiles = nullptr;             // the File menu's configuration files
+    // Tells the user, as a file save tells lost characters.
+    std::function<void(const std::vector<std::string>& fields)> TellLostCharacters;
 
     void RefreshChannelPanel(TConfigurator& c, int channel) override;
     void ShowWatchdogState(TConfigurator& c) override;
@@ -34,6 +38,7 @@ class TDisplayHooks final : public IDisplayHooks {
     void ClearTelegramGrid(TConfigurator& c) override;
     void EnableInterfaceSettings(TConfigurator& c, bool enable) override;
     void LoadModuleSideFiles(TConfigurator& c) override;
+    void LostCharacters(TConfigurator& c, const std::vector<std::string>& fields) override;
 };
 
 } // namespace klv

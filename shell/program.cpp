@@ -128,6 +128,11 @@ void TProgram::RegisterFileParts(QWidget* labelRegisterHost) {
         else
             QMessageBox::warning(main, state->Language.Tr("KLV Konfigurator"), text);
     };
+    // Inside a sequence: the box does not hold the sequence up.
+    s.Hooks.TellLostCharacters = [state = m_state.get(),
+                                  main = m_main.get()](const std::vector<std::string>& f) {
+        main->ShowMessage(SentLossyText(state->Language, f), false);
+    };
     const auto folders = [state = m_state.get()] { return state->Working.Folders; };
     s.Hooks.ConfigFiles =
         &m_parts
@@ -148,6 +153,7 @@ TProgram::~TProgram() {
     m_state->Hooks.Telegrams = nullptr;
     m_state->Hooks.InterfaceSettings = nullptr;
     m_state->Hooks.ConfigFiles = nullptr;
+    m_state->Hooks.TellLostCharacters = nullptr;
     m_state->Ports.ReadTelegramGrid = nullptr;
     m_parts.Clear();
     m_links.reset();

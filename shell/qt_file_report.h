@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "files/config_files.h"
-#include "shell/qt_language.h"
+#include "ui/qt_language.h"
 
 namespace klv {
 
 QString FileReportText(const QtLanguage& lang, const TFileReport& report);
+// The same for texts sent to the module: the fields that went out with '?'.
+QString SentLossyText(const QtLanguage& lang, const std::vector<std::string>& fields);
 
-// The message ids FileReportText uses, for the catalogue checks.
+// The message ids FileReportText and SentLossyText use, for the catalogue checks.
 const std::vector<const char*>& FileReportMessageIds();
 
 } // namespace klv

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "files/store_outcome.h"
-#include "shell/qt_language.h"
+#include "ui/qt_language.h"
 
 namespace klv {
 

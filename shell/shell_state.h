@@ -22,8 +22,8 @@
 #include "protocol/timers.h"
 #include "shell/command_line.h"
 #include "shell/display_hooks.h"
-#include "shell/qt_language.h"
 #include "shell/working_state.h"
+#include "ui/qt_language.h"
 
 namespace klv {
 

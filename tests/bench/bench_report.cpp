@@ -22,9 +22,9 @@
 
 #include "report/qt_report_canvas.h"
 #include "report/qt_report_document.h"
-#include "shell/qt_language.h"
 #include "support/recording_canvas.h"
 #include "support/report_sample.h"
+#include "ui/qt_language.h"
 
 using namespace klv;
 

@@ -21,7 +21,7 @@ foreach(include "\"core/window_state.h\"" "\"shell/main_window.h\"" "\"ui/window
   check_one(${include} TRUE)
 endforeach()
 foreach(include "\"protocol/sequences.h\"" "\"link/qt_channels.h\"" "\"loader/qt_loader_port.h\""
-                "\"report/qt_report_document.h\"" "<QCoreApplication>")
+                "\"report/qt_report_document.h\"" "\"ui/qt_language.h\"" "<QCoreApplication>")
   check_one(${include} FALSE)
 endforeach()
 file(REMOVE_RECURSE ${WORK})

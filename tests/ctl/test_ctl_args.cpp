@@ -146,6 +146,8 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
         {{"write", "COM3", "a.cfg", "--name", "twenty-one characters"}, "--name"},
         {{"read", "COM3", "--verify"}, "not an option of read"},
         {{"report", "a.cfg"}, "--pdf OUT.pdf is needed"},
+        {{"report", "a.cfg", "--pdf", "o.pdf", "--lang", "fr"}, "--lang: de or en"},
+        {{"read", "COM3", "--lang", "en"}, "not an option of read"},
     };
     for (const Case& c : cases) {
         const auto r = Parse(c.args);

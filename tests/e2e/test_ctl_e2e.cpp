@@ -394,15 +394,53 @@ TEST_F(CtlE2E, ReadSaveWritesAConfigurationFileThatAnotherModuleTakes) {
     EXPECT_NE(bad.err.find("is not a configuration file"), std::string::npos) << bad.err;
 }
 
+// The report prints the window's texts in the chosen language (German
+// without --lang, as the program starts), not the message ids.
 TEST_F(CtlE2E, ReportOfAConfigurationFileIsAPdfFileWithoutAWindow) {
     TConfigFileRec rec = DefaultConfigFileRec();
-    rec.ModuleName = "Linie 4";
+    rec.ModuleName = "Linie 4 \x80"; // the euro sign in Windows-1252
     rec.Channels[0].Func() = cfDirect;
     rec.Channels[0].InputMask() = 0x01;
+    rec.Channels[1].Func() = cfOnDelay;
     WriteFile("plant.cfg", EncodeConfigFile(rec));
-    const CtlRun r = Ctl({"report", FilePath("plant.cfg"), "--pdf", FilePath("plant.pdf")}, false);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadFile("plant.pdf").substr(0, 5), "%PDF-");
+    const struct {
+        QStringList lang;
+        std::vector<std::string> shown;
+        std::vector<std::string> notShown;
+    } cases[] = {
+        {{},
+         {"\xC3\x9C"
+          "berwachung",
+          "Einschaltverz\xC3\xB6gerung", "Anschlussbelegung"},
+         {"Ueberwachung", "Einschaltverzoegerung", "Monitoring"}},
+        {{"--lang", "de"},
+         {"\xC3\x9C"
+          "berwachung"},
+         {"Ueberwachung"}},
+        {{"--lang", "en"},
+         {"Monitoring", "On-delay", "Terminal assignment", "Module name"},
+         {"\xC3\x9C"
+          "berwachung",
+          "Ueberwachung", "Einschaltverz"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang.join(' ').toStdString());
+        QFile::remove(FilePath("plant.pdf"));
+        const CtlRun r = Ctl(
+            QStringList{"report", FilePath("plant.cfg"), "--pdf", FilePath("plant.pdf")} + c.lang,
+            false);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(ReadFile("plant.pdf").substr(0, 5), "%PDF-");
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {FilePath("plant.pdf"), QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(60000));
+        const std::string text = pdftotext.readAllStandardOutput().toStdString();
+        EXPECT_NE(text.find("Linie 4 \xE2\x82\xAC"), std::string::npos) << text;
+        for (const std::string& t : c.shown)
+            EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+        for (const std::string& t : c.notShown)
+            EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+    }
 
     const CtlRun bad = Ctl({"report", FilePath("missing.cfg"), "--pdf", FilePath("x.pdf")}, false);
     EXPECT_EQ(bad.exitCode, 4);

@@ -44,8 +44,9 @@ TEST(TelegramCells, EditingShowsTheCellsTextAndColour) {
         {"xy", "xy", TColor::Red},
         {"$1g", "$1g", TColor::Red},
         {"-1", "-1", TColor::Red},
-        {"\xC3\xA9", "\xC3\xA9", TColor::Default},     // e acute: one byte, 0xE9
-        {"\xE2\x82\xAC", "\xE2\x82\xAC", TColor::Red}, // the euro sign has no byte
+        {"\xC3\xA9", "\xC3\xA9", TColor::Default},         // e acute: one byte, 0xE9
+        {"\xE2\x82\xAC", "\xE2\x82\xAC", TColor::Default}, // the euro sign: 0x80
+        {"\xCE\xA9", "\xCE\xA9", TColor::Red},             // omega has no byte
         {"", "", TColor::Default},
     };
     for (const auto& k : cases) {
@@ -62,14 +63,19 @@ TEST(TelegramCells, ByteOfACell) {
         K kind;
         int value;
     } cases[] = {
-        {"LF", K::Byte, 0x0A},  {"lf", K::Byte, 0x0A},       {"$1B", K::Byte, 0x1B},
-        {"300", K::NoByte, 0},  {"A", K::Byte, 0x41},        {"5", K::Byte, 0x35},
-        {"005", K::Byte, 5},    {"05", K::Byte, 5},          {"$05", K::Byte, 5},
-        {"$", K::Byte, 0x24},   {"SP", K::Byte, 0x20},       {"DEL", K::Byte, 0x7F},
-        {"NUL", K::Byte, 0},    {"US", K::Byte, 31},         {"255", K::Byte, 255},
-        {"256", K::NoByte, 0},  {"-1", K::NoByte, 0},        {"xy", K::NoByte, 0},
-        {"", K::Empty, 0},      {"$1G", K::BadHex, 0},       {"$$", K::BadHex, 0},
-        {"$ 1", K::BadHex, 0},  {"\xC3\xA9", K::Byte, 0xE9}, {"\xE2\x82\xAC", K::NoByte, 0},
+        {"LF", K::Byte, 0x0A},       {"lf", K::Byte, 0x0A},
+        {"$1B", K::Byte, 0x1B},      {"300", K::NoByte, 0},
+        {"A", K::Byte, 0x41},        {"5", K::Byte, 0x35},
+        {"005", K::Byte, 5},         {"05", K::Byte, 5},
+        {"$05", K::Byte, 5},         {"$", K::Byte, 0x24},
+        {"SP", K::Byte, 0x20},       {"DEL", K::Byte, 0x7F},
+        {"NUL", K::Byte, 0},         {"US", K::Byte, 31},
+        {"255", K::Byte, 255},       {"256", K::NoByte, 0},
+        {"-1", K::NoByte, 0},        {"xy", K::NoByte, 0},
+        {"", K::Empty, 0},           {"$1G", K::BadHex, 0},
+        {"$$", K::BadHex, 0},        {"$ 1", K::BadHex, 0},
+        {"\xC3\xA9", K::Byte, 0xE9}, {"\xE2\x82\xAC", K::Byte, 0x80},
+        {"\xC5\x93", K::Byte, 0x9C}, {"\xCE\xA9", K::NoByte, 0},
         {"\xFF", K::NoByte, 0}, // a lone invalid UTF-8 byte
     };
     for (const auto& k : cases) {
@@ -94,6 +100,7 @@ TEST(TelegramCells, EveryByteShownInEveryViewConvertsBackToItself) {
     EXPECT_EQ(ShowByte(0x0A, gvAscii), (TGridCell{"LF", TColor::Green}));
     EXPECT_EQ(ShowByte(0x20, gvAscii), (TGridCell{"SP", TColor::Default}));
     EXPECT_EQ(ShowByte(0x7F, gvAscii), (TGridCell{"DEL", TColor::Default}));
+    EXPECT_EQ(ShowByte(0x80, gvAscii), (TGridCell{"\xE2\x82\xAC", TColor::Default}));
     EXPECT_EQ(ShowByte(7, gvDez), (TGridCell{"007", TColor::Blue}));
 }
 

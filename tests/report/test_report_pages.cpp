@@ -121,6 +121,14 @@ TEST(ReportTexts, TelegramCellsInTheThreeNotations) {
         {"200", N::Literal, "200", kReportRed},
         {"\xC3\xA4", N::Literal, "\xC3\xA4", kReportRed}, // one character from 0x80
         {"\xC3\xA4", N::Decimal, "228", kReportBlue},
+        // The byte of a character is its Windows-1252 byte, as the grid sends it.
+        {"\xE2\x82\xAC", N::Hex, "$80", kReportBlue}, // euro sign
+        {"\xE2\x82\xAC", N::Decimal, "128", kReportBlue},
+        {"\xE2\x82\xAC", N::Literal, "\xE2\x82\xAC", kReportRed},
+        {"\xC5\xB8", N::Decimal, "159", kReportBlue}, // Y with diaeresis
+        // A character without such a byte gives none: it prints as typed.
+        {"\xCE\xA9", N::Hex, "\xCE\xA9", kReportRed}, // omega
+        {"\xCE\xA9", N::Decimal, "\xCE\xA9", kReportRed},
         {"999", N::Hex, "$3E7", kReportBlue},
         // A sign is no number here: the text prints red, it never indexes
         // the control names.

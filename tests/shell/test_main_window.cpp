@@ -24,6 +24,7 @@
 
 #include <tuple>
 
+#include "core/ansi_text.h"
 #include "core/text.h"
 #include "editing/qt_telegram_tab.h"
 #include "files/ini_file.h"
@@ -369,7 +370,7 @@ TEST_F(MainWindowTest, CloseKeepsWhatTheWiringGridShows) {
         w.close();
         const TSysFileRec rec = SysFile();
         EXPECT_EQ(rec.SysFlags & 1, 1);
-        EXPECT_EQ(rec.SavedLabels[4], Utf8ToLatin1(shown));
+        EXPECT_EQ(rec.SavedLabels[4], Utf8ToAnsi(shown));
         EXPECT_EQ(rec.SavedLabels[35], "Pr\xfc"
                                        "fstand");
     }

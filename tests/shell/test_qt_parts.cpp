@@ -29,12 +29,12 @@
 #include "shell/captions.h"
 #include "shell/error_report.h"
 #include "shell/qt_file_report.h"
-#include "shell/qt_language.h"
 #include "shell/qt_store_messages.h"
 #include "shell/splash_screen.h"
 #include "shell/termination_signals.h"
 #include "ui/jpeg_image.h"
 #include "ui/module_pictures.h"
+#include "ui/qt_language.h"
 
 using namespace klv;
 
@@ -134,6 +134,9 @@ TEST(Catalogues, EveryIdHasAnEnglishEntryAndGermanShowsTheId) {
                            "Ausgang",
                            "Freier Modulname",
                            "Modulbezeichner max. 20 Zeichen",
+                           "Modul-Name",
+                           "Anwender",
+                           "Passwort",
                            "Hilfe-Datei nicht gefunden",
                            "Arbeits-Einstellungen nicht vollstaendig gelesen",
                            "Arbeits-Einstellungen nicht gespeichert",

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/qt_language.h"
 #include "shell/qt_store_messages.h"
+#include "ui/qt_language.h"
 
 using namespace klv;
 

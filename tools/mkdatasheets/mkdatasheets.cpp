@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/module_attr.h"
+#include "protocol/wiring_view.h"
 #include "ui/module_pictures.h"
 
 namespace {
@@ -29,7 +31,9 @@ struct TSheetText {
     std::vector<std::pair<const char*, const char*>> SemiOut; // ratings of L
     std::vector<std::pair<const char*, const char*>> RelayOut;
     std::vector<std::pair<const char*, const char*>> Dimensions;
-    const char* Connections[4]; // inputs, outputs, supply, interface
+    // Inputs, outputs, supply (each with the range of its terminals as %1
+    // and %2), interface.
+    const char* Connections[4];
     const char* Note;
     const char* Footer;
 };
@@ -55,11 +59,12 @@ const TSheetText kGerman = {
      {"Schaltspiele", "mechanisch 10 Mio., elektrisch 100 000 bei 5 A"}},
     {{"Gehäuse", "Hutschiene 35 mm (EN 60715)"},
      {"Breite × Höhe × Tiefe", "105 × 90 × 58 mm"},
-     {"Klemmen", "36 Schraubklemmen, 0,2 … 2,5 mm²"},
+     {"Klemmen", "%1 Schraubklemmen, 0,2 … 2,5 mm²"},
      {"Gewicht", "ca. 250 g"}},
-    {"Klemmen 1 … 9: Eingänge E0 … E7 und Masse",
-     "Klemmen 10 … 25: Ausgänge A0 … A7 (je 2 Klemmen)",
-     "Klemmen 26 … 28: Versorgung 24 V, 0 V, PE", "Schnittstelle an der Frontseite:"},
+    {"Klemmen %1 … %2: Eingänge E0 … E7 (je 2 Klemmen, + und −)",
+     "Klemmen %1 … %2: Ausgänge A0 … A7 (je 2 Klemmen)",
+     "Klemmen %1 … %2: Versorgung Logik (Ub) und Last (Us), je + und −",
+     "Schnittstelle an der Frontseite:"},
     "Einstellung aller Funktionen mit dem KLV Konfigurator über die Schnittstelle des Moduls.",
     "KLV Steuerungstechnik GmbH · Technische Änderungen vorbehalten",
 };
@@ -85,17 +90,40 @@ const TSheetText kEnglish = {
      {"Switching cycles", "mechanical 10 million, electrical 100,000 at 5 A"}},
     {{"Housing", "35 mm DIN rail (EN 60715)"},
      {"Width × height × depth", "105 × 90 × 58 mm"},
-     {"Terminals", "36 screw terminals, 0.2 … 2.5 mm²"},
+     {"Terminals", "%1 screw terminals, 0.2 … 2.5 mm²"},
      {"Weight", "approx. 250 g"}},
-    {"Terminals 1 … 9: inputs E0 … E7 and ground",
-     "Terminals 10 … 25: outputs A0 … A7 (2 terminals each)",
-     "Terminals 26 … 28: supply 24 V, 0 V, PE", "Interface on the front:"},
+    {"Terminals %1 … %2: inputs E0 … E7 (2 terminals each, + and −)",
+     "Terminals %1 … %2: outputs A0 … A7 (2 terminals each)",
+     "Terminals %1 … %2: supply of the logic (Ub) and the load (Us), + and − each",
+     "Interface on the front:"},
     "All functions are set with the KLV Configurator over the module's interface.",
     "KLV Steuerungstechnik GmbH · Subject to technical change",
 };
 
 QString U(const char* s) {
     return QString::fromUtf8(s);
+}
+
+// The terminals of the module as the wiring tab draws them: the first and
+// the last number (counted from 1) of the group whose names start with
+// letter ('I' inputs, 'O' outputs, 'U' supply).
+std::pair<int, int> TerminalRange(char kind, char letter) {
+    const klv::TTerminalTexts names = klv::TerminalNames(kind);
+    int first = 0;
+    int last = 0;
+    for (int i = 0; i < klv::kTerminalCount; ++i)
+        if (!names[static_cast<std::size_t>(i)].empty() &&
+            names[static_cast<std::size_t>(i)][0] == letter) {
+            if (first == 0)
+                first = i + 1;
+            last = i + 1;
+        }
+    return {first, last};
+}
+
+QString WithCount(const char* text) {
+    const QString s = U(text);
+    return s.contains(QStringLiteral("%1")) ? s.arg(klv::kTerminalCount) : s;
 }
 
 bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const TSheetText& t) {
@@ -150,10 +178,15 @@ bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const T
         cy += int(8 * mm);
         p.setPen(Qt::black);
         p.setFont(body);
+        constexpr char kGroups[] = {'I', 'O', 'U'};
         for (int i = 0; i < 4; ++i) {
             QString line = U(t.Connections[i]);
-            if (i == 3)
+            if (i < 3) {
+                const auto [first, last] = TerminalRange(kind, kGroups[i]);
+                line = line.arg(first).arg(last);
+            } else {
                 line += QLatin1Char(' ') + U(t.Interfaces[ifIndex]);
+            }
             const QRect r(w + int(8 * mm), cy, width - w - int(8 * mm), int(12 * mm));
             QRect used;
             p.drawText(r, Qt::AlignLeft | Qt::TextWordWrap, line, &used);
@@ -178,7 +211,7 @@ bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const T
             p.drawText(QRect(int(1.5 * mm), y, width / 3, rowH), Qt::AlignLeft | Qt::AlignVCenter,
                        U(name));
             p.drawText(QRect(width / 3 + int(1.5 * mm), y, width, rowH),
-                       Qt::AlignLeft | Qt::AlignVCenter, U(value));
+                       Qt::AlignLeft | Qt::AlignVCenter, WithCount(value));
             y += rowH;
         }
         y += int(5 * mm);

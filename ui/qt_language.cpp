@@ -1,4 +1,4 @@
-#include "shell/qt_language.h"
+#include "ui/qt_language.h"
 
 namespace klv {
 
