@@ -137,6 +137,33 @@ function(klv_check_layers root)
   endforeach()
 endfunction()
 
+# klvctl drives the engine through typed requests and prints what the engine
+# holds: no file of ctl/ includes the window state, the window parts and
+# their widget tags, shell/, or a window (a Qt header named for a window,
+# dialog, tab, panel, settings group, preview or menu). The catalogues of
+# ui/qt_language.h are texts, not a window.
+set(KLV_CTL_FORBIDDEN_INCLUDES
+  "core/window_state\\.h"
+  "shell/"
+  "ui/(window_part|widget_tags)\\.h"
+  "[a-z_]+/qt_[a-z_]*_(windows?|dialog|tab|panels?|settings|preview|ui|menus?)\\.h")
+
+function(klv_check_ctl_includes)
+  file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/ctl/*.h ${PROJECT_SOURCE_DIR}/ctl/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line IN LISTS includes)
+      foreach(pattern IN LISTS KLV_CTL_FORBIDDEN_INCLUDES)
+        if(line MATCHES "include[ \t]*[\"<]${pattern}")
+          message(FATAL_ERROR "${file}: ${line}: klvctl reaches the engine through typed "
+                              "requests, never the window state or a window "
+                              "(see cmake/Layers.cmake)")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(NOT KLV_ROOT)
     message(FATAL_ERROR "usage: cmake -DKLV_ROOT=DIR -P cmake/Layers.cmake")

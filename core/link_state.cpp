@@ -10,6 +10,10 @@ std::string ComPortShortName(std::string_view deviceName) {
     return deviceName.size() > 4 ? std::string(deviceName.substr(4)) : std::string();
 }
 
+std::string DiscoveryLine(const TDiscoveredModule& m) {
+    return m.MacText + ";" + m.AnsweredFrom;
+}
+
 std::string ComPortName(int n) {
     return "\\\\.\\COM" + std::to_string(n);
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/model.h"
 
@@ -20,6 +22,33 @@ struct TNetConfig {
     std::uint16_t DiscoveryPort = 65535;
 };
 
+// Which link to open: a COM port, a module by its MAC (the discovery's MacText
+// "002.000.000.001.002.003") or a module at an IP address. The link menus
+// carry one per entry; klvctl makes one from its LINK argument.
+struct TLinkTarget {
+    TLinkKind Kind = lkNone;
+    int ComPort = 0;     // lkSerial: 1..128
+    std::string MacText; // lkMac
+    std::string Ip;      // lkIp: "192.168.0.20"
+    static TLinkTarget Serial(int comPort) { return {lkSerial, comPort, {}, {}}; }
+    static TLinkTarget Mac(std::string macText) { return {lkMac, 0, std::move(macText), {}}; }
+    static TLinkTarget IpAddress(std::string ip) { return {lkIp, 0, {}, std::move(ip)}; }
+    bool operator==(const TLinkTarget&) const = default;
+};
+
+// One answer to the MAC discovery: the responder's MacText and the address
+// the answer came from. The answer carries nothing more; the module's name
+// and model are known only once a link to it is opened.
+struct TDiscoveredModule {
+    std::string MacText;
+    std::string AnsweredFrom;
+    bool operator==(const TDiscoveredModule&) const = default;
+};
+
+// The discovery list's line for an answer, "MAC;IP"; the list is kept in
+// the order of these lines.
+std::string DiscoveryLine(const TDiscoveredModule& m);
+
 struct TLinkState {
     TLinkKind LinkKind = lkNone;
     int ComPortNumber = 0;
@@ -32,6 +61,10 @@ struct TLinkState {
     bool MacScanActive = false;
     bool LoaderIpFallback = false;
     std::string MenuMacText; // menu form of the last converted MAC text
+    // The COM ports the last link scan found, in the order of their numbers.
+    std::vector<int> ComPorts;
+    // The answers of the last MAC discovery, in the order of DiscoveryLine.
+    std::vector<TDiscoveredModule> Discovered;
 };
 
 inline constexpr std::size_t kMacPrefixLength = 18;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/link_state.h"
 #include "core/model.h"
 
 namespace klv {
@@ -83,16 +84,12 @@ struct TMainWindowState {
     int ActiveTab = 0;       // index in pcConfig; 1 is the wiring tab tsWire
     bool btnMonitorDown = false;
 
-    // generated entries of the link menu "Verbindung"; one radio group
-    enum class LinkEntryKind : std::uint8_t { Serial, Mac, Ip };
+    // generated entries of the link menu "Verbindung"; one radio group. Each
+    // entry carries the link it opens; the caption is only shown.
     struct LinkMenuEntry {
         std::string Caption;
-        int Number = 0; // COM port number, or the MAC or IP port
+        TLinkTarget Target;
         bool Checked = false;
-        // The submenu the entry is in decides what choosing it opens; the
-        // number does not, since the ports are settable and may equal a COM
-        // port number or each other.
-        LinkEntryKind Kind = LinkEntryKind::Serial;
         bool operator==(const LinkMenuEntry&) const = default;
     };
     std::vector<LinkMenuEntry> mnVCOM, mnMAC, mnIPN;
@@ -104,7 +101,7 @@ struct TMainWindowState {
     std::string edtuser, edtpass; // interface user and password fields
 
     // tab "Netzwerk-Module" and "Netzwerk-Log"
-    std::vector<std::string> lbMAC; // discovery answers "MAC;IP", sorted
+    std::vector<std::string> lbMAC; // the discovered modules' lines "MAC;IP"
     bool cbEthList = false;         // the network log records
     bool cbUDPCon = false;          // the IP link answered
     std::string gbIPCaption;

@@ -43,7 +43,7 @@ struct TNetRequest {
 struct TCtlRequest {
     TCtlCommand Command = TCtlCommand::None;
     TLinkOptions Link;
-    std::optional<TCtlLink> Target;
+    std::optional<TLinkTarget> Target;
     bool Json = false;
     bool Help = false;
     bool Version = false;

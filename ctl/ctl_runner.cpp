@@ -8,13 +8,14 @@
 #include "ctl/exit_codes.h"
 #include "ctl/firmware_check.h"
 #include "ctl/no_file_dialogs.h"
-#include "editing/telegram_editor.h"
 #include "files/config_file.h"
 #include "files/config_files.h"
 #include "files/store_file.h"
+#include "files/sysfile.h"
 #include "files/telegram_store.h"
 #include "protocol/messages.h"
 #include "protocol/sequences.h"
+#include "protocol/telegrams.h"
 #include "protocol/watchdog.h"
 #include "protocol/wiring_view.h"
 
@@ -22,7 +23,6 @@ namespace klv::ctl {
 
 namespace {
 
-constexpr std::size_t kMacColumnLength = 23;
 constexpr std::size_t kInterfaceTextMax = 16;
 constexpr int kProgressWidth = 40;
 
@@ -54,44 +54,6 @@ class TOneFileSystem final : public IFileSystem {
     Bytes m_content;
 };
 
-// The reset dialog, answered from the command line: "Modul Loeschen" or
-// "Nur Key setzen" with the key given.
-class TResetAnswer final : public IModuleResetDialog {
-  public:
-    TResetAnswer(std::string key, bool keyOnly) : m_key(std::move(key)), m_keyOnly(keyOnly) {}
-    bool Exec(TModuleResetRequest& request) override {
-        request.KeyText = m_key;
-        request.SendKey = true;
-        request.KeyOnly = m_keyOnly;
-        return true;
-    }
-
-  private:
-    std::string m_key;
-    bool m_keyOnly;
-};
-
-// The watchdog dialog, answered from the command line. The ping box is
-// offered on the network links only; on the serial link the module's flag
-// goes back unchanged, as the dialog sends it.
-class TWatchdogAnswer final : public IWatchdogDialog {
-  public:
-    explicit TWatchdogAnswer(const TCtlRequest& r) : m_r(r) {}
-    std::optional<TWatchdogSetting> Exec(const TWatchdogDialogInput& input) override {
-        TWatchdogSetting s;
-        s.WatchdogTime = static_cast<std::uint8_t>(m_r.WatchdogTenths);
-        s.WatchdogOutputs = m_r.WatchdogOutputs;
-        const bool offered = input.LinkKind == lkMac || input.LinkKind == lkIp;
-        s.WatchdogPing = offered ? m_r.WatchdogPing : input.Setting.WatchdogPing;
-        Sent = s;
-        return s;
-    }
-    TWatchdogSetting Sent;
-
-  private:
-    const TCtlRequest& m_r;
-};
-
 std::string AddressText(const std::array<int, 4>& a) {
     return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
            std::to_string(a[3]);
@@ -105,7 +67,8 @@ std::string FirstLine(const Bytes& content) {
 } // namespace
 
 // The display hooks of a program without a window: the plain-data defaults,
-// and the interface settings group for the net command.
+// and what the operations look at afterwards: which channels the module
+// reported and whether the interface module reported its settings.
 class TCtlRunner::THooks final : public IDisplayHooks {
   public:
     THooks(TInterfaceSettings& settings, std::function<void(const std::string&)> warn)
@@ -117,7 +80,9 @@ class TCtlRunner::THooks final : public IDisplayHooks {
     }
     void EnableInterfaceSettings(TConfigurator&, bool enable) override {
         m_settings.EnableInterfaceSettings(enable);
+        InterfaceReported = enable;
     }
+    bool InterfaceReported = false;
     // A Z reply refreshes its channel's panel; the watchdog's reservation
     // refreshes panels too, which does not count as a reply.
     void RefreshChannelPanel(TConfigurator& c, int channel) override {
@@ -202,29 +167,17 @@ int TCtlRunner::Run(const TCtlRequest& r) {
 
 // ------------------------------------------------------------ link and reads
 
-int TCtlRunner::OpenLink(const TCtlLink& link, bool needAnswer) {
+int TCtlRunner::OpenLink(const TLinkTarget& link, bool needAnswer) {
     auto& c = m_p.c;
     c.Flags.ModuleIdentified = false;
-    using Kind = TMainWindowState::LinkEntryKind;
-    switch (link.Kind) {
-    case lkSerial:
-        m_p.links.OpenSerialLink(link.ComPort);
-        if (!c.Flags.LinkOpen) {
-            const std::string device = m_p.ComDevice ? m_p.ComDevice(link.ComPort) : "";
-            return Fail(ecNoAnswer, "open",
-                        device.empty() ? "no such serial port (--com N=DEVICE names one)"
-                                       : "the serial port " + device + " cannot be opened");
-        }
-        break;
-    case lkMac:
-        m_p.links.mnComClick(
-            {"MAC " + MacToMenuText(link.MacText).value_or(""), c.Net.MacPort, false, Kind::Mac});
-        break;
-    case lkIp:
-        m_p.links.mnComClick({"IP " + link.Ip, c.Net.IpPort, false, Kind::Ip});
-        break;
-    case lkNone:
+    if (link.Kind == lkNone)
         return Fail(ecRefused, "open", "no link");
+    m_p.links.Open(link);
+    if (link.Kind == lkSerial && !c.Flags.LinkOpen) {
+        const std::string device = m_p.ComDevice ? m_p.ComDevice(link.ComPort) : "";
+        return Fail(ecNoAnswer, "open",
+                    device.empty() ? "no such serial port (--com N=DEVICE names one)"
+                                   : "the serial port " + device + " cannot be opened");
     }
     if (!c.Flags.ModuleIdentified)
         m_p.waits.WaitForFlag(kAnswerWaitMs, c.Flags.ModuleIdentified);
@@ -260,24 +213,21 @@ void TCtlRunner::PrintModule(const TCtlRequest& r, const std::string& extraJson)
 
 int TCtlRunner::Scan(const TCtlRequest& r) {
     auto& c = m_p.c;
-    c.View.mnVCOM.clear();
-    c.View.mnMAC.clear();
-    c.View.mnIPN.clear();
     m_p.links.ComPortLimit = kMaxComPort;
     m_p.links.ScanLinks();
     std::vector<TScanEntry> com, mac;
-    for (const auto& e : c.View.mnVCOM)
-        com.push_back({"COM" + std::to_string(e.Number),
-                       m_p.ComDevice ? m_p.ComDevice(e.Number) : std::string()});
-    // The answers as the MAC submenu lists them: sorted, the first of them.
-    for (const auto& entry : c.View.lbMAC) {
+    for (const int n : c.Link.ComPorts)
+        com.push_back(
+            {"COM" + std::to_string(n), m_p.ComDevice ? m_p.ComDevice(n) : std::string()});
+    // The answers as the MAC submenu lists them: in list order, the first of
+    // them.
+    for (const auto& module : c.Link.Discovered) {
         if (mac.size() >= static_cast<std::size_t>(kMaxMenuEntries))
             break;
-        const auto semi = entry.find(';');
-        const auto menu = MacToMenuText(entry.substr(0, std::min(semi, kMacColumnLength)));
+        const auto menu = MacToMenuText(module.MacText);
         if (!menu)
             continue;
-        mac.push_back({"mac:" + *menu, semi == std::string::npos ? "" : entry.substr(semi + 1)});
+        mac.push_back({"mac:" + *menu, module.AnsweredFrom});
     }
     const std::vector<TScanEntry> blocked =
         m_p.BlockedComPorts ? m_p.BlockedComPorts() : std::vector<TScanEntry>();
@@ -302,17 +252,15 @@ int TCtlRunner::Read(const TCtlRequest& r) {
     PrintModule(r);
     if (r.SaveFile.empty())
         return ecSuccess;
-    auto& c = m_p.c;
+    const auto& m = m_p.c.Model;
     // The record as "Speichern" builds it, with the channels the module
     // holds and the wiring tab's labels for its output kind.
-    c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
-    RebuildWiringViewCore(c);
-    c.View.edModulCustomID = AnsiToUtf8(c.Model.Identity.ModuleName);
+    TSaveRequest save{m, m.ModuleChannels,
+                      WiringLabels(m, MakeDefaultWireLabels(m.Identity.OutputKind, *m_p.c.Tr)),
+                      TerminalNames(m.Identity.OutputKind)};
+    FixChannel0Mode(save.Channels);
     std::vector<std::string> lossy;
-    const TChannelBlock editor = c.Model.Channels;
-    c.Model.Channels = c.Model.ModuleChannels;
-    TConfigFileRec rec = BuildConfigRecord(c, lossy);
-    c.Model.Channels = editor;
+    TConfigFileRec rec = BuildConfigRecord(save, *m_p.c.Tr, lossy);
     rec.FileName = Utf8ToAnsi(FileNameOf(r.SaveFile)).substr(0, kConfigFileNameCapacity);
     const TStoreOutcome written = WriteStoreFile(m_p.fs, r.SaveFile, EncodeConfigFile(rec));
     if (written.Failed())
@@ -346,12 +294,16 @@ int TCtlRunner::Write(const TCtlRequest& r) {
             m_err << "klvctl: " << m_linkName << ": write: " << f.Path << ": not read\n";
     };
     files.LoadConfigFile(r.File);
-    if (r.Name)
-        c.View.edModulCustomID = *r.Name;
-    if (c.Model.Channels[1].Extra() < kAutoMsgIntervals.size())
-        c.View.lbAMIntervallIndex = c.Model.Channels[1].Extra();
-
-    WriteConfiguration(c, m_p.waits);
+    // The interval goes out as the file holds it; one outside the list
+    // leaves the list at the module's, as the window shows it after the read.
+    const auto inList = [](std::uint8_t i) { return i < kAutoMsgIntervals.size(); };
+    const std::uint8_t fileInterval = c.Model.Channels[1].Extra();
+    const std::uint8_t moduleInterval = c.Model.ModuleChannels[1].Extra();
+    const TWriteRequest write{r.Name.value_or(ConfigNameText(*rec)), c.Model.Channels,
+                              inList(fileInterval)     ? fileInterval
+                              : inList(moduleInterval) ? moduleInterval
+                                                       : 0};
+    WriteConfiguration(c, m_p.waits, write);
     m_hooks->Reported.fill(false);
     if (!AwaitRead())
         return Fail(ecNoAnswer, "write", "no answer from the module after its restart");
@@ -388,8 +340,11 @@ int TCtlRunner::Clear(const TCtlRequest& r) {
     if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
         return rc;
     auto& c = m_p.c;
-    TResetAnswer dialog(r.Key, r.KeyOnly);
-    ClearModule(c, m_p.waits, dialog);
+    TModuleResetRequest clear;
+    clear.KeyText = r.Key;
+    clear.SendKey = true;
+    clear.KeyOnly = r.KeyOnly;
+    ClearModule(c, m_p.waits, clear);
     if (!AwaitRead())
         return Fail(ecNoAnswer, "clear", "no answer from the module after its restart");
     PrintModule(r);
@@ -417,8 +372,12 @@ int TCtlRunner::Watchdog(const TCtlRequest& r) {
         return Fail(ecFailed, "watchdog",
                     "the module's firmware (" + std::to_string(c.Model.Identity.FirmwareNumber) +
                         ") has no communication watchdog");
-    TWatchdogAnswer dialog(r);
-    mnSetWDClick(c, dialog);
+    // The ping flag is the network links' choice; the serial link sends the
+    // module's flag back unchanged.
+    const bool network = c.Link.LinkKind == lkMac || c.Link.LinkKind == lkIp;
+    const TWatchdogSetting sent{static_cast<std::uint8_t>(r.WatchdogTenths), r.WatchdogOutputs,
+                                network ? r.WatchdogPing : c.Model.Watchdog.WatchdogPing};
+    SetWatchdog(c, sent);
     // Not acknowledged: read the module again and compare.
     m_p.waits.DelayPumping(kWriteStepMs);
     ReadModule(c);
@@ -426,7 +385,6 @@ int TCtlRunner::Watchdog(const TCtlRequest& r) {
         return Fail(ecNoAnswer, "watchdog", "no answer from the module after the setting");
     PrintModule(r);
     const TWatchdogSetting& held = c.Model.Watchdog;
-    const TWatchdogSetting& sent = dialog.Sent;
     const bool same = held.WatchdogTime == sent.WatchdogTime &&
                       (sent.WatchdogTime == 0 || (held.WatchdogOutputs == sent.WatchdogOutputs &&
                                                   held.WatchdogPing == sent.WatchdogPing));
@@ -458,18 +416,10 @@ int TCtlRunner::Telegrams(const TCtlRequest& r) {
         return Fail(ecFailed, "telegrams",
                     "the module has no data telegrams (interface kind '" +
                         std::string(1, c.Model.Identity.InterfaceKind) + "')");
-    TTelegramEditor editor(c, m_p.waits);
-    std::string conversionError;
-    editor.ShowError = [&](const std::string& text) { conversionError = text; };
     if (r.TelegramsWrite) {
-        c.Model.Telegrams = *table;
-        editor.ShowTable();
-        editor.SendTelegrams();
-        if (!conversionError.empty())
-            return Fail(ecFileError, "telegrams", conversionError);
+        SendTelegramTable(c, m_p.waits, *table);
     } else {
-        editor.ReadTelegrams();
-        if (!c.Flags.TelegramReceived)
+        if (!ReadTelegramTable(c, m_p.waits))
             return Fail(ecNoAnswer, "telegrams", "no answer for a telegram half");
         if (const std::string why =
                 m_p.fs.WriteAtomic(r.File, EncodeTelegramTable(c.Model.Telegrams));
@@ -634,46 +584,34 @@ int TCtlRunner::Net(const TCtlRequest& r) {
     }
     if (const int rc = OpenLink(*r.Target); rc != ecSuccess)
         return rc;
-    if (!c.View.btnChangeIPEnabled)
+    if (!m_hooks->InterfaceReported)
         return Fail(ecNoAnswer, "net", "the interface module did not report its settings");
 
-    // As the group "Modul-IP aendern" is used: unlock, change the fields,
-    // send user and password while the fields are unlocked, then DHCP and
-    // the addresses.
-    m_settings.btnChangeIPClick();
-    const std::array<const std::optional<std::array<int, 4>>*, 4> groups = {
-        &n.Ip, &n.NetMask, &n.Gateway, &n.TargetIp};
-    for (int g = 0; g < 4; ++g)
-        if (*groups[static_cast<std::size_t>(g)])
-            for (int k = 0; k < 4; ++k)
-                m_settings.edIPChange(
-                    g * 4 + k,
-                    (**groups[static_cast<std::size_t>(g)])[static_cast<std::size_t>(k)]);
+    // The addresses given over those the interface module reported; user
+    // and password go first, then DHCP and the addresses.
+    TEthernetSettings eth = c.Model.Ethernet;
+    for (const auto& [given, held] :
+         {std::pair{&n.Ip, &eth.Ip}, std::pair{&n.NetMask, &eth.NetMask},
+          std::pair{&n.Gateway, &eth.Gateway}, std::pair{&n.TargetIp, &eth.TargetIp}})
+        if (*given)
+            *held = **given;
     const bool sendAddresses = n.Ip || n.NetMask || n.Gateway || n.TargetIp || n.Dhcp;
-    const TEthernetSettings& eth = c.Model.Ethernet;
     if (sendAddresses && AddressText(eth.Ip) == AddressText(eth.TargetIp))
         return Fail(ecRefused, "net",
                     "the IP address and the RTU target IP must differ (both " +
                         AddressText(eth.Ip) + ")");
     if (n.User) {
-        c.View.edtuser = *n.User;
-        m_settings.btnSendUserClick();
+        m_settings.SendUser(*n.User);
         m_p.waits.DelayPumping(kWriteStepMs);
     }
     if (!password.empty()) {
-        c.View.edtpass = password;
-        m_settings.btnSendPassClick();
-        c.View.edtpass.clear();
+        m_settings.SendPassword(password);
         password.assign(password.size(), '\0');
         m_p.waits.DelayPumping(kWriteStepMs);
     }
     if (sendAddresses) {
-        m_settings.cbDHCPChange(n.Dhcp.value_or(eth.Dhcp));
-        std::string refused;
-        m_settings.ShowMessage = [&](const std::string& text) { refused = text; };
-        m_settings.btnSendIPClick();
-        m_settings.ShowMessage = nullptr;
-        if (!refused.empty())
+        eth.Dhcp = n.Dhcp.value_or(eth.Dhcp);
+        if (const std::string refused = m_settings.SendAddresses(eth); !refused.empty())
             return Fail(ecRefused, "net", refused);
         m_p.waits.DelayPumping(kWriteStepMs);
     }

@@ -64,6 +64,18 @@ class TCtlRunner final : public ILoaderDialogRunner {
 
     void RunLoaderDialog(const std::string& loaderPortName) override;
 
+    // What every operation uses (a new command is a function in
+    // ctl_runner.cpp on these and a case in Run):
+    // opens the link and waits for the module's read; an exit code.
+    int OpenLink(const TLinkTarget& link, bool needAnswer = true);
+    // Waits for the answer to the read a sequence has just sent.
+    bool AwaitRead();
+    // Names the link and the step on standard error; returns code.
+    int Fail(int code, const std::string& step, const std::string& message);
+    void PrintModule(const TCtlRequest& r, const std::string& extraJson = {});
+    const TCtlParts& Parts() const { return m_p; }
+    std::ostream& Out() { return m_out; }
+
   private:
     class THooks;
     class TLoaderDialogs;
@@ -76,13 +88,6 @@ class TCtlRunner final : public ILoaderDialogRunner {
     int Telegrams(const TCtlRequest& r);
     int Firmware(const TCtlRequest& r);
     int Net(const TCtlRequest& r);
-
-    // Opens the link and waits for the module's read; an exit code.
-    int OpenLink(const TCtlLink& link, bool needAnswer = true);
-    // Waits for the answer to the read a sequence has just sent.
-    bool AwaitRead();
-    int Fail(int code, const std::string& step, const std::string& message);
-    void PrintModule(const TCtlRequest& r, const std::string& extraJson = {});
 
     TCtlParts m_p;
     std::ostream& m_out;

@@ -75,9 +75,9 @@ std::optional<std::string> MacFromDecimal(std::string_view text) {
 
 } // namespace
 
-std::optional<TCtlLink> ParseLinkArg(std::string_view text, std::string& error) {
+std::optional<TLinkTarget> ParseLinkArg(std::string_view text, std::string& error) {
     const std::string lower = Lower(text);
-    TCtlLink link;
+    TLinkTarget link;
     if (lower.rfind("com", 0) == 0) {
         std::string_view number = std::string_view(text).substr(3);
         if (!number.empty() && number.front() == ' ')
@@ -122,7 +122,7 @@ std::optional<TCtlLink> ParseLinkArg(std::string_view text, std::string& error) 
     return std::nullopt;
 }
 
-std::string LinkName(const TCtlLink& link) {
+std::string LinkName(const TLinkTarget& link) {
     switch (link.Kind) {
     case lkSerial:
         return "COM" + std::to_string(link.ComPort);

@@ -9,21 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/model.h"
+#include "core/link_state.h"
 
 namespace klv::ctl {
 
-struct TCtlLink {
-    TLinkKind Kind = lkNone;
-    int ComPort = 0;     // serial: 1..kMaxComPort
-    std::string MacText; // MAC: "002.000.000.001.002.003", as the link uses it
-    std::string Ip;      // IP: "192.168.0.20"
-};
-
 // nullopt when the text names no link; error then says why.
-std::optional<TCtlLink> ParseLinkArg(std::string_view text, std::string& error);
+std::optional<TLinkTarget> ParseLinkArg(std::string_view text, std::string& error);
 
 // The link as the user writes it: "COM3", "mac:02-00-00-01-02-03", "ip:...".
-std::string LinkName(const TCtlLink& link);
+std::string LinkName(const TLinkTarget& link);
 
 } // namespace klv::ctl

@@ -147,10 +147,7 @@ void TInterfaceSettings::SendText(Bytes (*command)(std::string_view), const std:
         m_c.Hooks->LostCharacters(m_c, {m_c.T(fieldId)});
 }
 
-void TInterfaceSettings::btnSendIPClick() {
-    if (!m_view.btnSendIPEnabled)
-        return;
-    TEthernetSettings eth = m_c.Model.Ethernet;
+std::string TInterfaceSettings::SendAddresses(TEthernetSettings eth) {
     // A value still outside its range goes out as the field's minimum, as
     // the field itself would show it.
     for (int f = 0; f < kInterfaceFieldCount; ++f) {
@@ -160,24 +157,38 @@ void TInterfaceSettings::btnSendIPClick() {
             v = r.Minimum;
     }
     m_c.Model.Ethernet = eth;
-    if (AddressText(eth.TargetIp) == AddressText(eth.Ip)) {
-        if (ShowMessage)
-            ShowMessage(m_c.T("Unzulaessige Kombination!"));
-        return;
-    }
+    if (AddressText(eth.TargetIp) == AddressText(eth.Ip))
+        return m_c.T("Unzulaessige Kombination!");
     SendOverMac(CmdInterfaceSettings(eth));
+    return {};
 }
 
-void TInterfaceSettings::btnSendUserClick() {
-    if (m_view.FieldsLocked || m_c.View.edtuser.empty())
+void TInterfaceSettings::btnSendIPClick() {
+    if (!m_view.btnSendIPEnabled)
         return;
-    SendText(CmdUser, m_c.View.edtuser, "Anwender");
+    const std::string refused = SendAddresses(m_c.Model.Ethernet);
+    if (!refused.empty() && ShowMessage)
+        ShowMessage(refused);
 }
 
-void TInterfaceSettings::btnSendPassClick() {
-    if (m_view.FieldsLocked || m_c.View.edtpass.empty())
-        return;
-    SendText(CmdPassword, m_c.View.edtpass, "Passwort");
+void TInterfaceSettings::SendUser(const std::string& user) {
+    if (!user.empty())
+        SendText(CmdUser, user, "Anwender");
+}
+
+void TInterfaceSettings::SendPassword(const std::string& password) {
+    if (!password.empty())
+        SendText(CmdPassword, password, "Passwort");
+}
+
+void TInterfaceSettings::btnSendUserClick(const TInterfaceLogin& login) {
+    if (!m_view.FieldsLocked)
+        SendUser(login.User);
+}
+
+void TInterfaceSettings::btnSendPassClick(const TInterfaceLogin& login) {
+    if (!m_view.FieldsLocked)
+        SendPassword(login.Password);
 }
 
 void PresetInterfaceDefaults(TConfigurator& c) {

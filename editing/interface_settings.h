@@ -4,7 +4,7 @@
 // send them.
 //
 // The sixteen numeric fields are the edit surface of TEthernetSettings in the
-// model; user and password are the window state's edtuser and edtpass. The
+// model; user and password come with each send as a TInterfaceLogin. The
 // settings always go out over the MAC link (broadcast with the module's MAC
 // prefix, no CR), whatever link is open: a new IP address would cut an IP
 // link. Nothing is acknowledged; the new settings show when the MAC link is
@@ -29,6 +29,13 @@ namespace klv {
 // parts each, in this order.
 inline constexpr int kInterfaceFieldCount = 16;
 inline constexpr int kInterfaceUserMaxChars = 16;
+
+// The interface module's account as the user gives it (UTF-8; at most 16
+// characters go out). The password is never shown, logged or traced.
+struct TInterfaceLogin {
+    std::string User;
+    std::string Password;
+};
 
 struct TFieldRange {
     int Minimum, Maximum;
@@ -72,8 +79,18 @@ class TInterfaceSettings {
     // A field left: the invalid-entry rule applied to its text.
     void edIPInvalidEntry(int field, std::string_view text);
     void btnSendIPClick();
-    void btnSendUserClick();
-    void btnSendPassClick();
+    // "User senden" and "Passwort senden": nothing while the fields are
+    // locked.
+    void btnSendUserClick(const TInterfaceLogin& login);
+    void btnSendPassClick(const TInterfaceLogin& login);
+
+    // The sends themselves, over the MAC link; an empty text sends nothing.
+    void SendUser(const std::string& user);
+    void SendPassword(const std::string& password);
+    // The addresses and DHCP: a part outside its range goes out as the
+    // field's minimum; the settings become the model's. Refused (and the
+    // message returned) when the IP address equals the RTU target IP.
+    std::string SendAddresses(TEthernetSettings eth);
 
   private:
     // False when nothing was sent (no MAC link to address).

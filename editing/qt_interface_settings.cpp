@@ -114,10 +114,14 @@ TInterfaceSettingsGroup::TInterfaceSettingsGroup(TConfigurator& c, QGroupBox* ho
             [this] { Run([this] { m_settings->btnChangeIPClick(); }); });
     connect(m_btnSendIP, &QPushButton::clicked, this,
             [this] { Run([this] { m_settings->btnSendIPClick(); }); });
+    // The fields become the request at the click.
+    const auto login = [this] {
+        return TInterfaceLogin{m_edtuser->text().toStdString(), m_edtpass->text().toStdString()};
+    };
     connect(m_btnSendUser, &QPushButton::clicked, this,
-            [this] { Run([this] { m_settings->btnSendUserClick(); }); });
+            [this, login] { Run([this, l = login()] { m_settings->btnSendUserClick(l); }); });
     connect(m_btnSendPass, &QPushButton::clicked, this,
-            [this] { Run([this] { m_settings->btnSendPassClick(); }); });
+            [this, login] { Run([this, l = login()] { m_settings->btnSendPassClick(l); }); });
 
     Render();
 }

@@ -124,11 +124,7 @@ void TTelegramEditor::SendTelegrams() {
                 ShowError(ConversionErrorText(m_c, *error));
             return;
         }
-        Status2("  " + m_c.T("Uebertrage Meldung") + " " + m_c.T("E") + std::to_string(k) + " ...");
-        WriteTelegramHalf(m_c, 2 * k);
-        m_waits.DelayPumping(kTelegramStepMs);
-        WriteTelegramHalf(m_c, 2 * k + 1);
-        m_waits.DelayPumping(kTelegramStepMs);
+        SendTelegram(m_c, m_waits, k);
     }
     Status2("");
 }
@@ -137,24 +133,11 @@ void TTelegramEditor::ReadTelegrams() {
     if (m_busy)
         return;
     SequenceScope scope(m_c, m_busy);
-    for (int s = 0; s < 2 * kTelegramCount; ++s) {
-        m_c.Flags.TelegramReceived = false;
-        if (s % 2 == 0)
-            Status2("  " + m_c.T("Lese Meldung") + " " + m_c.T("E") + std::to_string(s / 2) +
-                    " ...");
-        ReadTelegramHalf(m_c, s);
-        m_waits.WaitForFlag(kTelegramReplyWaitMs, m_c.Flags.TelegramReceived);
-        if (!m_c.Flags.TelegramReceived) {
-            Status2("  " + m_c.T("Modul antwortet nicht! Abbruch!"));
-            ClearGridCells(m_grid.Cells);
-            m_grid.View = gvHex;
-            return;
-        }
-    }
+    const bool complete = ReadTelegramTable(m_c, m_waits);
     ClearGridCells(m_grid.Cells);
     m_grid.View = gvHex;
-    TableToGrid(m_c.Model.Telegrams, m_grid.Cells);
-    Status2("");
+    if (complete)
+        TableToGrid(m_c.Model.Telegrams, m_grid.Cells);
 }
 
 TTelegramTable TTelegramEditor::GridForClose() {
@@ -177,8 +160,8 @@ void TTelegramEditor::ChooseInterval(int index) {
 void TTelegramEditor::btnAMSendClick() {
     if (!m_c.Flags.LinkOpen)
         return;
-    WriteChannel(m_c, 0);
-    WriteChannel(m_c, 1);
+    WriteChannel(m_c, 0, m_c.View.lbAMIntervallIndex);
+    WriteChannel(m_c, 1, m_c.View.lbAMIntervallIndex);
 }
 
 } // namespace klv

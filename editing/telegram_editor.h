@@ -17,11 +17,9 @@
 #include "editing/telegram_grid.h"
 #include "link/waits.h"
 #include "protocol/configurator.h"
+#include "protocol/telegrams.h"
 
 namespace klv {
-
-inline constexpr int kTelegramStepMs = 500;
-inline constexpr int kTelegramReplyWaitMs = 5000;
 
 struct TTelegramGridState {
     TGridCells Cells{};

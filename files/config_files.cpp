@@ -34,19 +34,29 @@ std::string PerModuleFilePath(const std::string& configDir, const TModuleIdentit
     return PathJoin(configDir, ModuleNumber(id) + "." + kConfigFileExtension);
 }
 
-TConfigFileRec BuildConfigRecord(TConfigurator& c, std::vector<std::string>& lossy) {
-    FixChannel0Mode(c.Model.Channels);
+TConfigFileRec BuildConfigRecord(const TSaveRequest& request, const ITranslator& tr,
+                                 std::vector<std::string>& lossy) {
     TConfigFileRec rec;
-    rec.Channels = c.Model.Channels;
-    rec.ModelText = Cut(c.Model.Identity.ModelText, kConfigModelTextField - 1);
-    rec.ModuleName = Cut(c.Model.Identity.ModuleName, kConfigModuleNameField - 1);
+    rec.Channels = request.Channels;
+    rec.ModelText = Cut(request.Model.Identity.ModelText, kConfigModelTextField - 1);
+    rec.ModuleName = Cut(request.Model.Identity.ModuleName, kConfigModuleNameField - 1);
     for (int r = 0; r < kWireLabelCount; ++r) {
         bool lost = false;
-        rec.Labels[r] = Utf8ToAnsi(Utf8Left(c.View.sgWireLabel[r], kWireLabelMaxLen), &lost);
+        rec.Labels[r] = Utf8ToAnsi(Utf8Left(request.Labels[r], kWireLabelMaxLen), &lost);
         if (lost)
-            lossy.push_back(c.T("Beschriftung") + " " + c.View.lblCon[r]);
+            lossy.push_back(tr.Translate("Beschriftung") + " " + request.TerminalNames[r]);
     }
     return rec;
+}
+
+TConfigFileRec BuildConfigRecord(TConfigurator& c, std::vector<std::string>& lossy) {
+    FixChannel0Mode(c.Model.Channels);
+    const TSaveRequest request{c.Model, c.Model.Channels, c.View.sgWireLabel, c.View.lblCon};
+    return BuildConfigRecord(request, *c.Tr, lossy);
+}
+
+std::string ConfigNameText(const TConfigFileRec& rec) {
+    return AnsiToUtf8(rec.ModuleName);
 }
 
 TConfigFiles::TConfigFiles(TConfigurator& c, IFileSystem& fs, IFileDialogs& dialogs,
@@ -150,7 +160,7 @@ void TConfigFiles::LoadConfigFile(const std::string& path) {
     m_c.Model.Identity.ModuleName = rec.ModuleName;
     m_c.View.lblModulID.clear();
     m_c.View.lblModulSerial.clear();
-    m_c.View.edModulCustomID = AnsiToUtf8(rec.ModuleName);
+    m_c.View.edModulCustomID = ConfigNameText(rec);
 
     m_c.Model.Description.clear();
     const auto description = ReadIfExists(m_fs, DescriptionFilePath(path));

@@ -36,11 +36,26 @@ struct TFileReport {
 // The per-module file of a module: ConfigDir, its module number, ".cfg".
 std::string PerModuleFilePath(const std::string& configDir, const TModuleIdentity& id);
 
-// The record a save writes (channel 0's automatic message mode above its
-// range is set to 0 in Channels first). Labels are taken from the wiring
-// grid, cut to kWireLabelMaxLen characters; the names of labels that lost
-// characters are added to lossy.
+// What a configuration file is made of: the module model whose identity
+// (model text, name) and side data the file keeps, the channels to keep (the
+// editor's, or those the module holds), the 36 terminal labels (UTF-8) and the
+// terminal names by which a label that lost characters is reported.
+struct TSaveRequest {
+    const TModuleConfig& Model;
+    TChannelBlock Channels{};
+    std::array<std::string, kWireLabelCount> Labels{};
+    std::array<std::string, kWireLabelCount> TerminalNames{};
+};
+
+// The record a save writes. Labels are cut to kWireLabelMaxLen characters;
+// the names of labels that lost characters are added to lossy.
+TConfigFileRec BuildConfigRecord(const TSaveRequest& request, const ITranslator& tr,
+                                 std::vector<std::string>& lossy);
+// The editor's request: its channels (channel 0's automatic message mode
+// above its range is set to 0 in them first) and the wiring grid's labels.
 TConfigFileRec BuildConfigRecord(TConfigurator& c, std::vector<std::string>& lossy);
+// The name field's text for a record's module name.
+std::string ConfigNameText(const TConfigFileRec& rec);
 
 class TConfigFiles {
   public:

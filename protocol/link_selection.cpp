@@ -7,17 +7,8 @@
 
 namespace klv {
 
-using EntryKind = TMainWindowState::LinkEntryKind;
-
 namespace {
 constexpr char kDiscoveryRequest[] = "_?";
-constexpr std::size_t kMacColumnLength = 23;
-
-std::string RemoveAll(std::string text, const std::string& what) {
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what))
-        text.erase(pos, what.size());
-    return text;
-}
 } // namespace
 
 std::string ScoutBoxDir(const std::string& toolsDir) {
@@ -30,6 +21,7 @@ TLinkSelection::TLinkSelection(TConfigurator& c, TWaits& waits, Tnet& net, ISeri
 
 void TLinkSelection::MacDiscovery() {
     m_c.Link.MacScanActive = true;
+    m_c.Link.Discovered.clear();
     m_c.View.lbMAC.clear();
     m_c.Link.LinkKind = lkMac;
     m_net.Socket().AllowBroadcast(true);
@@ -45,30 +37,31 @@ void TLinkSelection::ScanLinks() {
     const bool log = m_c.Flags.ServiceLog;
     if (log)
         m_c.ServiceLine("*** COM Ports ***");
+    m_c.Link.ComPorts.clear();
     for (int n = 1; n <= ComPortLimit && v.mnVCOM.size() < kMaxMenuEntries; ++n) {
         if (!m_serial.ComPortExists(ComPortName(n)))
             continue;
         const std::string caption = "COM " + std::to_string(n);
         if (log)
             m_c.ServiceLine("(" + std::to_string(n) + ") " + caption);
-        v.mnVCOM.push_back({caption, n, false, EntryKind::Serial});
+        m_c.Link.ComPorts.push_back(n);
+        v.mnVCOM.push_back({caption, TLinkTarget::Serial(n), false});
     }
     MacDiscovery();
     m_net.Socket().AllowBroadcast(false);
     if (log)
         m_c.ServiceLine("*** MAC Links ***");
-    for (const auto& entry : v.lbMAC) {
+    for (const auto& module : m_c.Link.Discovered) {
         if (v.mnMAC.size() >= kMaxMenuEntries)
             break;
-        const auto menu =
-            MacToMenuText(entry.substr(0, std::min(entry.find(';'), kMacColumnLength)));
+        const auto menu = MacToMenuText(module.MacText);
         if (!menu)
             continue; // an answer whose MAC text is not numeric cannot be offered
         m_c.Link.MenuMacText = *menu;
         const std::string caption = "MAC " + *menu;
         if (log)
             m_c.ServiceLine(caption);
-        v.mnMAC.push_back({caption, m_c.Net.MacPort, false, EntryKind::Mac});
+        v.mnMAC.push_back({caption, TLinkTarget::Mac(module.MacText), false});
     }
     if (log)
         m_c.ServiceLine("*** IP Links ***");
@@ -78,7 +71,7 @@ void TLinkSelection::ScanLinks() {
         const std::string caption = "IP " + address;
         if (log)
             m_c.ServiceLine(caption);
-        v.mnIPN.push_back({caption, m_c.Net.IpPort, false, EntryKind::Ip});
+        v.mnIPN.push_back({caption, TLinkTarget::IpAddress(address), false});
     }
 }
 
@@ -129,37 +122,35 @@ void TLinkSelection::UntickAll() {
             e.Checked = false;
 }
 
-void TLinkSelection::Tick(const TMainWindowState::LinkMenuEntry& chosen) {
-    // A COM entry is its port number; the network entries of one kind share
-    // their number, so their caption tells them apart.
+void TLinkSelection::Tick(const TLinkTarget& chosen) {
     for (auto* menu : {&m_c.View.mnVCOM, &m_c.View.mnMAC, &m_c.View.mnIPN})
         for (auto& e : *menu)
-            e.Checked = e.Kind == chosen.Kind && e.Number == chosen.Number &&
-                        (e.Kind == EntryKind::Serial || e.Caption == chosen.Caption);
+            e.Checked = e.Target == chosen;
 }
 
-void TLinkSelection::mnComClick(const TMainWindowState::LinkMenuEntry& entry) {
+void TLinkSelection::Open(const TLinkTarget& target) {
     auto& link = m_c.Link;
     auto& v = m_c.View;
     UntickAll();
     link.LoaderIpFallback = false;
-    switch (entry.Kind) {
-    case EntryKind::Ip:
+    switch (target.Kind) {
+    case lkIp:
         m_serial.Close();
         link.LinkKind = lkIp;
         link.PeerPort = m_c.Net.IpPort;
-        link.PeerIp = RemoveAll(entry.Caption, "IP ");
+        link.PeerIp = target.Ip;
         v.mnScoutBoxVisible = v.tsEtherVisible = v.tsEthListVisible = true;
         m_net.ConnectByIp(link.PeerIp);
         if (!link.PeerIp.empty())
-            Tick(entry);
+            Tick(target);
         return;
-    case EntryKind::Mac: {
-        const auto mac = MenuTextToMac(RemoveAll(entry.Caption, "MAC "));
+    case lkMac: {
+        // The link's MacText in its normal form: three digits per part.
+        const auto menu = MacToMenuText(target.MacText);
+        const auto mac = menu ? MenuTextToMac(*menu) : std::nullopt;
         if (!mac) {
-            // The caption cannot be read back: say so and open nothing.
             m_c.View.StatusPanels[2].Text =
-                "  " + m_c.T("Ungueltige MAC-Adresse") + ": " + entry.Caption;
+                "  " + m_c.T("Ungueltige MAC-Adresse") + ": " + target.MacText;
             return;
         }
         m_serial.Close();
@@ -167,13 +158,15 @@ void TLinkSelection::mnComClick(const TMainWindowState::LinkMenuEntry& entry) {
         link.PeerPort = 0;
         link.PeerIp.clear();
         link.MacText = *mac;
-        Tick(entry);
+        Tick(target);
         v.mnScoutBoxVisible = v.tsEtherVisible = v.tsEthListVisible = true;
         m_net.ConnectByMac();
         return;
     }
-    case EntryKind::Serial:
-        OpenSerialLink(entry.Number);
+    case lkSerial:
+        OpenSerialLink(target.ComPort);
+        return;
+    case lkNone:
         return;
     }
 }
@@ -191,7 +184,7 @@ void TLinkSelection::OpenSerialLink(int n) {
     }
     m_lines.ClearPartialLine();
     m_c.Flags.LinkOpen = true;
-    Tick({"COM " + std::to_string(n), n, false, EntryKind::Serial});
+    Tick(TLinkTarget::Serial(n));
     m_c.LastComPort = n;
     ReadModule(m_c);
 }
@@ -218,11 +211,10 @@ void TLinkSelection::btnMacScanClick() {
 }
 
 void TLinkSelection::lbMACClick(int index) {
-    const auto& list = m_c.View.lbMAC;
+    const auto& list = m_c.Link.Discovered;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return;
-    const std::string& entry = list[static_cast<std::size_t>(index)];
-    m_c.Link.MacText = entry.substr(0, std::min(entry.find(';'), kMacColumnLength));
+    m_c.Link.MacText = list[static_cast<std::size_t>(index)].MacText;
     m_c.View.lblMacCon = m_c.Link.MacText;
 }
 

@@ -30,9 +30,10 @@ class TLinkSelection {
     void ScanLinks();
     void MacDiscovery();
     void mnGetLinksClick(const std::string& versionText);
-    // A generated entry chosen: kind by its submenu, target by its caption
-    // (network entries) or number (COM entries).
-    void mnComClick(const TMainWindowState::LinkMenuEntry& entry);
+    // Opens the link to a target and reads the module; a menu entry chosen
+    // opens the target it carries.
+    void Open(const TLinkTarget& target);
+    void mnComClick(const TMainWindowState::LinkMenuEntry& entry) { Open(entry.Target); }
     void OpenSerialLink(int n);
     void btnUDPConClick(const std::array<int, 4>& fields);
     void btnMacScanClick();
@@ -51,7 +52,7 @@ class TLinkSelection {
   private:
     void UntickAll();
     // Ticks the entry of the current link, and only that one.
-    void Tick(const TMainWindowState::LinkMenuEntry& chosen);
+    void Tick(const TLinkTarget& chosen);
 
     TConfigurator& m_c;
     TWaits& m_waits;

@@ -43,9 +43,19 @@ void Tnet::MacHandler(std::string_view text, const std::string& senderIp) {
     if (text.size() == kDiscoveryAnswerLength && !ours) {
         if (m_c.Link.MacScanActive) {
             m_netReplySeen = true;
-            auto& list = m_c.View.lbMAC;
-            std::string entry = std::string(text.substr(1, 23)) + ";" + senderIp;
-            list.insert(std::upper_bound(list.begin(), list.end(), entry), std::move(entry));
+            // The typed list, kept in the order of its lines; the window's
+            // list shows those lines.
+            TDiscoveredModule module{std::string(text.substr(1, 23)), senderIp};
+            auto& list = m_c.Link.Discovered;
+            const auto at =
+                std::upper_bound(list.begin(), list.end(), DiscoveryLine(module),
+                                 [](const std::string& line, const TDiscoveredModule& m) {
+                                     return line < DiscoveryLine(m);
+                                 });
+            list.insert(at, std::move(module));
+            m_c.View.lbMAC.clear();
+            for (const auto& m : list)
+                m_c.View.lbMAC.push_back(DiscoveryLine(m));
         } else {
             EtherLog(AnsiToUtf8(text.substr(0, kDiscoveryAnswerLength)));
         }

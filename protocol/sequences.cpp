@@ -37,12 +37,11 @@ class BusyCursor {
     bool m_previous;
 };
 
-// The name field's first 20 characters become the module name, in the
-// module's code page. True when a character had no form there (it is '?').
-bool TakeNameField(TConfigurator& c) {
+// The name's first 20 characters become the module name, in the module's
+// code page. True when a character had no form there (it is '?').
+bool TakeName(TConfigurator& c, const std::string& name) {
     bool lost = false;
-    c.Model.Identity.ModuleName =
-        Utf8ToAnsi(Utf8Left(c.View.edModulCustomID, kModuleNameMaxSent), &lost);
+    c.Model.Identity.ModuleName = Utf8ToAnsi(Utf8Left(name, kModuleNameMaxSent), &lost);
     return lost;
 }
 
@@ -89,25 +88,26 @@ void RestartModule(TConfigurator& c) {
     ReadModule(c);
 }
 
-void WriteChannel(TConfigurator& c, int channel) {
+void WriteChannel(TConfigurator& c, int channel, int interval) {
     auto& ch = c.Model.Channels;
     if (channel == 0 && ch[0].Extra() >= kAutoMsgModeCount)
         ch[0].Extra() = amStandard;
     if (channel == 1)
-        ch[1].Extra() = static_cast<std::uint8_t>(c.View.lbAMIntervallIndex);
+        ch[1].Extra() = static_cast<std::uint8_t>(interval);
     c.Send(CmdWriteChannel(channel, ch[channel]));
 }
 
-void WriteConfiguration(TConfigurator& c, TWaits& waits) {
-    const bool lost = TakeNameField(c);
+void WriteConfiguration(TConfigurator& c, TWaits& waits, const TWriteRequest& request) {
+    const bool lost = TakeName(c, request.Name);
     if (!CanWriteModule(c.Flags))
         return;
+    c.Model.Channels = request.Channels;
     BusyCursor busy(c);
     SendName(c, lost);
     waits.DelayPumping(kWriteStepMs);
     for (int i = 0; i < kChannelCount; ++i) {
         Status2(c, "  " + c.T("Uebertrage Kanal") + " " + std::to_string(i) + " ...");
-        WriteChannel(c, i);
+        WriteChannel(c, i, request.Interval);
         waits.DelayPumping(kWriteStepMs);
     }
     RestartModule(c);
@@ -118,8 +118,8 @@ void WriteConfiguration(TConfigurator& c, TWaits& waits) {
     Status2(c, "");
 }
 
-void WriteName(TConfigurator& c, TWaits& waits) {
-    const bool lost = TakeNameField(c);
+void WriteName(TConfigurator& c, TWaits& waits, const std::string& name) {
+    const bool lost = TakeName(c, name);
     if (!CanWriteModule(c.Flags))
         return;
     SendName(c, lost);
@@ -127,13 +127,10 @@ void WriteName(TConfigurator& c, TWaits& waits) {
     c.Send(CmdReadName());
 }
 
-void ClearModule(TConfigurator& c, TWaits& waits, IModuleResetDialog& dialog) {
-    if (!CanWriteModule(c.Flags))
-        return;
-    TModuleResetRequest request;
-    request.KeyText = c.LastVariantKey;
-    if (!dialog.Exec(request))
-        return;
+namespace {
+
+// The clear once the choices are made; the guard is the caller's.
+void RunClear(TConfigurator& c, TWaits& waits, const TModuleResetRequest& request) {
     c.LastVariantKey = request.KeyText;
 
     if (!request.KeyOnly)
@@ -157,6 +154,22 @@ void ClearModule(TConfigurator& c, TWaits& waits, IModuleResetDialog& dialog) {
     RestartModule(c);
     waits.DelayPumping(kClearSettleMs);
     ReadModule(c);
+}
+
+} // namespace
+
+void ClearModule(TConfigurator& c, TWaits& waits, const TModuleResetRequest& request) {
+    if (CanWriteModule(c.Flags))
+        RunClear(c, waits, request);
+}
+
+void ClearModule(TConfigurator& c, TWaits& waits, IModuleResetDialog& dialog) {
+    if (!CanWriteModule(c.Flags))
+        return;
+    TModuleResetRequest request;
+    request.KeyText = c.LastVariantKey;
+    if (dialog.Exec(request))
+        RunClear(c, waits, request);
 }
 
 } // namespace klv

@@ -7,6 +7,10 @@ namespace klv {
 namespace {
 constexpr std::size_t kMinTelegramReply = 2;
 constexpr std::size_t kMaxTelegramReply = 38;
+
+void Status2(TConfigurator& c, const std::string& text) {
+    c.View.StatusPanels[2].Text = text;
+}
 } // namespace
 
 Bytes TelegramHalfBytes(const TTelegramRec& rec, int half) {
@@ -50,6 +54,47 @@ void WriteTelegramHalf(TConfigurator& c, int selector) {
 
 void ReadTelegramHalf(TConfigurator& c, int selector) {
     c.Send(CmdReadTelegramHalf(static_cast<char>('0' + (selector & 0x0F))));
+}
+
+void SendTelegram(TConfigurator& c, TWaits& waits, int k) {
+    Status2(c, "  " + c.T("Uebertrage Meldung") + " " + c.T("E") + std::to_string(k) + " ...");
+    WriteTelegramHalf(c, 2 * k);
+    waits.DelayPumping(kTelegramStepMs);
+    WriteTelegramHalf(c, 2 * k + 1);
+    waits.DelayPumping(kTelegramStepMs);
+}
+
+TTelegramRec SentTelegram(const TTelegramRec& rec) {
+    TTelegramRec sent;
+    sent.TelegramCount = std::min<std::uint8_t>(rec.TelegramCount, kTelegramDataSize);
+    std::copy_n(rec.TelegramData.begin(), sent.TelegramCount, sent.TelegramData.begin());
+    return sent;
+}
+
+void SendTelegramTable(TConfigurator& c, TWaits& waits, const TTelegramTable& table) {
+    for (int k = 0; k < kTelegramCount; ++k) {
+        c.Model.Telegrams[static_cast<std::size_t>(k)] =
+            SentTelegram(table[static_cast<std::size_t>(k)]);
+        SendTelegram(c, waits, k);
+    }
+    Status2(c, "");
+}
+
+bool ReadTelegramTable(TConfigurator& c, TWaits& waits) {
+    for (int s = 0; s < 2 * kTelegramCount; ++s) {
+        c.Flags.TelegramReceived = false;
+        if (s % 2 == 0)
+            Status2(c,
+                    "  " + c.T("Lese Meldung") + " " + c.T("E") + std::to_string(s / 2) + " ...");
+        ReadTelegramHalf(c, s);
+        waits.WaitForFlag(kTelegramReplyWaitMs, c.Flags.TelegramReceived);
+        if (!c.Flags.TelegramReceived) {
+            Status2(c, "  " + c.T("Modul antwortet nicht! Abbruch!"));
+            return false;
+        }
+    }
+    Status2(c, "");
+    return true;
 }
 
 void ChooseAutoMsgMode(TModuleConfig& model, TMainWindowState& view, int mode) {

@@ -65,6 +65,14 @@ TWatchdogSetting btnSetWDClick(const TWatchdogDialogState& st) {
     return TWatchdogSetting{st.Time, st.Outputs, st.Ping};
 }
 
+void SetWatchdog(TConfigurator& c, const TWatchdogSetting& setting) {
+    if (!CanSetWatchdog(c.Flags))
+        return;
+    c.Model.Watchdog = setting;
+    c.Send(CmdSetWatchdog(c.Model.Watchdog));
+    c.Hooks->ShowWatchdogState(c);
+}
+
 void mnSetWDClick(TConfigurator& c, IWatchdogDialog& dialog) {
     if (!CanSetWatchdog(c.Flags))
         return;

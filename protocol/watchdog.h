@@ -56,7 +56,10 @@ class IWatchdogDialog {
     virtual std::optional<TWatchdogSetting> Exec(const TWatchdogDialogInput& input) = 0;
 };
 
-// The menu entry "WatchDog setzen".
+// Sends a setting with the d command and shows it; nothing unless the
+// watchdog may be set now.
+void SetWatchdog(TConfigurator& c, const TWatchdogSetting& setting);
+// The menu entry "WatchDog setzen": the dialog makes the setting.
 void mnSetWDClick(TConfigurator& c, IWatchdogDialog& dialog);
 // The watchdog button: marks the state as unknown, then as the menu entry.
 void btnWDClick(TConfigurator& c, IWatchdogDialog& dialog);

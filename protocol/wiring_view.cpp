@@ -40,15 +40,22 @@ TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr) {
     return l;
 }
 
+TTerminalTexts WiringLabels(const TModuleConfig& model, const TTerminalTexts& defaults) {
+    if (!OutputKindOf(model.Identity.OutputKind).TakesUserLabels || !model.UseUserLabels)
+        return defaults;
+    TTerminalTexts labels;
+    for (int r = 0; r < kTerminalCount; ++r)
+        labels[r] = AnsiToUtf8(model.WireLabels[r]);
+    return labels;
+}
+
 void RebuildWiringViewCore(TConfigurator& c) {
-    const char kind = c.Model.Identity.OutputKind;
-    const TTerminalTexts names = TerminalNames(kind);
-    const bool user = OutputKindOf(kind).TakesUserLabels && c.Model.UseUserLabels;
+    const TTerminalTexts names = TerminalNames(c.Model.Identity.OutputKind);
+    const TTerminalTexts labels = WiringLabels(c.Model, c.DefaultWireLabels);
     for (int r = 0; r < kTerminalCount; ++r) {
         c.View.lblCon[r] = names[r];
-        const std::string label = user ? AnsiToUtf8(c.Model.WireLabels[r]) : c.DefaultWireLabels[r];
-        c.View.sgWireLabel[r] = label;
-        c.View.lblWire[r] = label;
+        c.View.sgWireLabel[r] = labels[r];
+        c.View.lblWire[r] = labels[r];
     }
 }
 

@@ -19,6 +19,10 @@ inline constexpr std::size_t kDefaultLabelMax = 22;
 // From translated words; row 2 and 3 name the load supply by output kind.
 TTerminalTexts MakeDefaultWireLabels(char outputKind, const ITranslator& tr);
 
+// The labels the wiring tab shows for a model: the user's labels (single-byte
+// in the model) only for kind 'L' or 'R' while UseUserLabels is set,
+// otherwise the defaults.
+TTerminalTexts WiringLabels(const TModuleConfig& model, const TTerminalTexts& defaults);
 // Row headers, terminal names and labels for the current output kind: the
 // user's labels only for kind 'L' or 'R' while UseUserLabels is set.
 void RebuildWiringViewCore(TConfigurator& c);

@@ -68,7 +68,8 @@ void ScanComPortsOnly(klv::TProgram& program) {
     for (int n = 1; n <= links.Links().ComPortLimit && c.View.mnVCOM.size() < klv::kMaxMenuEntries;
          ++n)
         if (links.Serial().ComPortExists(klv::ComPortName(n)))
-            c.View.mnVCOM.push_back({"COM " + std::to_string(n), n, false});
+            c.View.mnVCOM.push_back(
+                {"COM " + std::to_string(n), klv::TLinkTarget::Serial(n), false});
 }
 
 // The window whose stores are written should the process end without

@@ -33,6 +33,7 @@
 #include "shell/captions.h"
 #include "shell/error_report.h"
 #include "shell/qt_store_messages.h"
+#include "shell/window_requests.h"
 #include "ui/widget_tags.h"
 
 namespace klv {
@@ -347,11 +348,11 @@ void TMain::mnExitClick() {
 }
 
 void TMain::btnWriteNameClick() {
-    WriteName(m_c, m_s.Waits);
+    WriteName(m_c, m_s.Waits, m_c.View.edModulCustomID);
 }
 
 void TMain::btnWriteConfigClick() {
-    WriteConfiguration(m_c, m_s.Waits);
+    WriteConfiguration(m_c, m_s.Waits, WindowWriteRequest(m_c));
 }
 
 void TMain::ModulReadClick() {

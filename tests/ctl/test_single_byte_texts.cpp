@@ -82,7 +82,7 @@ TEST(SingleByteTexts, ModuleNameRoundTripsThroughWireFileReportAndJson) {
         out.Link.LinkKind = lkSerial;
         out.Flags.LinkOpen = out.Flags.ModuleIdentified = true;
         out.View.edModulCustomID = k.typed;
-        WriteName(out, waits);
+        WriteName(out, waits, out.View.edModulCustomID);
         EXPECT_EQ(wire.Joined(), "n" + bytes + "\rN\r");
         EXPECT_EQ(hooks.fields,
                   lossy ? std::vector<std::string>{"Modul-Name"} : std::vector<std::string>{});

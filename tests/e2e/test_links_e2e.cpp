@@ -14,6 +14,7 @@
 #include "protocol/dispatcher.h"
 #include "protocol/link_selection.h"
 #include "protocol/sequences.h"
+#include "shell/window_requests.h"
 #include "support/link_menus.h"
 #include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
@@ -62,7 +63,7 @@ class LinksE2E : public ::testing::Test {
         c.Model.NormaliseChannel(2);
         c.View.edModulCustomID = "Halle 7 Tor";
         c.Flags.ModuleIdentified = true;
-        WriteConfiguration(c, waits);
+        WriteConfiguration(c, waits, WindowWriteRequest(c));
         EXPECT_EQ(module.state().channels[2].Func(), cfOnDelay);
         EXPECT_EQ(module.state().channels[2].InputMask(), 0x04);
         EXPECT_EQ(module.state().name, "Halle 7 Tor");
@@ -71,8 +72,8 @@ class LinksE2E : public ::testing::Test {
         EXPECT_FALSE(c.Model.AnyChannelChanged());
         EXPECT_EQ(c.Model.Identity.ModuleName, "Halle 7 Tor");
 
-        c.View.edModulCustomID = "Kurz";
-        WriteName(c, waits);
+        c.View.edModulCustomID = "Kurz"; // typed into the name field
+        WriteName(c, waits, c.View.edModulCustomID);
         EXPECT_TRUE(klv::test::WaitUntil(waits, [&] { return module.state().name == "Kurz"; }));
         EXPECT_EQ(c.View.edModulCustomID, "Kurz");
 

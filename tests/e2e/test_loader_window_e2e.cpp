@@ -73,7 +73,7 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
         if (link == lkMac && !c.View.mnMAC.empty())
             links.mnComClick(c.View.mnMAC[0]);
         else if (link == lkIp)
-            links.mnComClick({"IP 127.0.0.1", 0, false, TMainWindowState::LinkEntryKind::Ip});
+            links.Open(TLinkTarget::IpAddress("127.0.0.1"));
     });
     program->Waits().WaitForFlag(klv::test::kPatientMs, c.Flags.ModuleIdentified);
     ASSERT_TRUE(c.Flags.ModuleIdentified);

@@ -150,24 +150,24 @@ TEST_F(InterfaceSettings, LocksAndColoursFollowTheStates) {
 
 TEST_F(InterfaceSettings, UserAndPassword) {
     Unlock();
-    settings.btnSendUserClick(); // empty fields send nothing
-    settings.btnSendPassClick();
+    const TInterfaceLogin none;
+    settings.btnSendUserClick(none); // empty fields send nothing
+    settings.btnSendPassClick(none);
     EXPECT_TRUE(wire.sent.empty());
-    c.View.edtuser = "admin";
-    c.View.edtpass = "geheim";
-    settings.btnSendUserClick();
-    settings.btnSendPassClick();
+    const TInterfaceLogin login{"admin", "geheim"};
+    settings.btnSendUserClick(login);
+    settings.btnSendPassClick(login);
     ASSERT_EQ(wire.sent.size(), 2u);
     EXPECT_EQ(wire.sent[0].bytes, kPrefix + "aadmin");
     EXPECT_EQ(wire.sent[1].bytes, kPrefix + "pgeheim");
 
     settings.cbDHCPChange(true); // with DHCP on the account fields are locked
-    settings.btnSendUserClick();
+    settings.btnSendUserClick(login);
     EXPECT_EQ(wire.sent.size(), 2u);
 
     c.Link.MacPrefix.clear(); // no MAC module chosen: nothing is broadcast
     settings.cbDHCPChange(false);
-    settings.btnSendUserClick();
+    settings.btnSendUserClick(login);
     settings.btnSendIPClick();
     EXPECT_EQ(wire.sent.size(), 2u);
 }

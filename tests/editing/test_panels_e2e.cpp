@@ -17,6 +17,7 @@
 #include "protocol/link_selection.h"
 #include "protocol/sequences.h"
 #include "protocol/watchdog.h"
+#include "shell/window_requests.h"
 #include "support/editor_hooks.h"
 #include "support/sim_rig.h"
 #include "tools/klvsim/simulator.h"
@@ -69,7 +70,7 @@ TEST_F(PanelsE2E, ChangeChannelTwoInItsPanelAndWriteIt) {
     EXPECT_EQ(edited.Func(), cfOnDelay);
     EXPECT_EQ(edited.InputMask(), 0x04);
 
-    WriteConfiguration(c, waits);
+    WriteConfiguration(c, waits, WindowWriteRequest(c));
     EXPECT_EQ(module.state().channels[2], edited);
     c.Flags.ModuleIdentified = false;
     ASSERT_TRUE(Identified()); // the read that ends the write

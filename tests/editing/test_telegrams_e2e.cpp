@@ -94,8 +94,7 @@ TEST_F(TelegramsE2E, NewInterfaceSettingsShowAfterReconnectingByMac) {
     for (int f = 0; f < kInterfaceFieldCount; ++f)
         settings.edIPChange(f, wanted[static_cast<std::size_t>(f)]);
     settings.btnSendIPClick();
-    c.View.edtuser = "wartung";
-    settings.btnSendUserClick();
+    settings.btnSendUserClick({"wartung", ""});
     rig.waits.DelayPumping(300);
     EXPECT_EQ(rig.sim->netModule(0)->state().ethernet.User, "wartung");
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool SameLink(const klv::ctl::TCtlLink& a, const klv::ctl::TCtlLink& b) {
+bool SameLink(const klv::TLinkTarget& a, const klv::TLinkTarget& b) {
     return a.Kind == b.Kind && a.ComPort == b.ComPort && a.MacText == b.MacText && a.Ip == b.Ip;
 }
 

@@ -114,8 +114,6 @@ class Links : public ::testing::Test {
     }
 };
 
-using EntryKind = TMainWindowState::LinkEntryKind;
-
 } // namespace
 
 TEST_F(Links, AtMost32ComPortsAreOffered) {
@@ -124,7 +122,8 @@ TEST_F(Links, AtMost32ComPortsAreOffered) {
     links.ScanLinks();
     ASSERT_EQ(c.View.mnVCOM.size(), 32u);
     EXPECT_EQ(c.View.mnVCOM.front(),
-              (TMainWindowState::LinkMenuEntry{"COM 3", 3, false, EntryKind::Serial}));
+              (TMainWindowState::LinkMenuEntry{"COM 3", TLinkTarget::Serial(3), false}));
+    EXPECT_EQ(c.Link.ComPorts.size(), 32u);
     EXPECT_EQ(c.View.mnVCOM.back().Caption, "COM 34");
     EXPECT_EQ(serial.probes, 34); // stops probing after the 32nd port found
 }
@@ -136,7 +135,12 @@ TEST_F(Links, DiscoveryListsAllAnswersAndTheMenuTheFirst32) {
     ASSERT_EQ(c.View.mnMAC.size(), 32u);
     EXPECT_EQ(c.View.mnMAC.front().Caption, "MAC 02-00-00-01-00-01");
     EXPECT_EQ(c.View.mnMAC.back().Caption, "MAC 02-00-00-01-00-20");
-    EXPECT_EQ(c.View.mnMAC.front().Number, 41300);
+    EXPECT_EQ(c.View.mnMAC.front().Target, TLinkTarget::Mac("002.000.000.001.000.001"));
+    // The typed list behind the window's list: same answers, same order.
+    ASSERT_EQ(c.Link.Discovered.size(), 40u);
+    EXPECT_EQ(c.Link.Discovered.front(),
+              (TDiscoveredModule{"002.000.000.001.000.001", "127.0.0.40"}));
+    EXPECT_EQ(c.View.lbMAC.front(), "002.000.000.001.000.001;127.0.0.40");
     EXPECT_EQ(c.Link.LinkKind, lkMac);
     EXPECT_FALSE(c.Link.MacScanActive);
     EXPECT_EQ(clock.NowMs(), kDiscoveryMs);
@@ -168,9 +172,9 @@ TEST_F(Links, ServiceListShowsTheScanInServiceMode) {
                                               "IP 127.0.0.5"}));
 }
 
-TEST_F(Links, MacEntryConvertsBackToTheMacText) {
-    const TMainWindowState::LinkMenuEntry entry{"MAC 02-00-00-AB-CD-EF", 41300, false,
-                                                EntryKind::Mac};
+TEST_F(Links, MacEntryOpensItsMacTextInNormalForm) {
+    const TMainWindowState::LinkMenuEntry entry{"MAC 02-00-00-AB-CD-EF",
+                                                TLinkTarget::Mac("2.0.0.171.205.239"), false};
     c.View.mnMAC.push_back(entry);
     links.mnComClick(entry);
     EXPECT_EQ(c.Link.MacText, "002.000.000.171.205.239");
@@ -181,12 +185,12 @@ TEST_F(Links, MacEntryConvertsBackToTheMacText) {
     EXPECT_EQ(rec.sent.front().bytes, "002000000171205239C");
 }
 
-TEST_F(Links, UnreadableMacCaptionOpensNothing) {
+TEST_F(Links, UnreadableMacTextOpensNothing) {
     c.Link.LinkKind = lkSerial;
-    links.mnComClick({"MAC 02-00-ZZ-AB-CD-EF", 41300, false, EntryKind::Mac});
+    links.Open(TLinkTarget::Mac("002.000.0ZZ.171.205.239"));
     EXPECT_EQ(c.Link.LinkKind, lkSerial);
     EXPECT_TRUE(rec.sent.empty());
-    EXPECT_NE(c.View.StatusPanels[2].Text.find("MAC 02-00-ZZ-AB-CD-EF"), std::string::npos);
+    EXPECT_NE(c.View.StatusPanels[2].Text.find("002.000.0ZZ.171.205.239"), std::string::npos);
 }
 
 TEST_F(Links, SerialEntryOpensAndReads) {
@@ -251,7 +255,8 @@ TEST_F(Links, DisconnectAndRebuildLeavesNothingTicked) {
 
 TEST_F(Links, MacScanButtonAndListClick) {
     modules = 2;
-    c.View.mnMAC.push_back({"MAC 02-00-00-00-00-01", 41300, false});
+    c.View.mnMAC.push_back(
+        {"MAC 02-00-00-00-00-01", TLinkTarget::Mac("002.000.000.000.000.001"), false});
     links.btnMacScanClick();
     EXPECT_TRUE(c.View.mnMAC.empty());
     EXPECT_EQ(c.View.lblMacCon, "MAC Adresse waehlen");
@@ -281,7 +286,7 @@ TEST_F(Links, ScoutBoxNamesThePathWhenMissing) {
 struct CollidingPortsCase {
     const char* name;
     int macPort, ipPort, comPort;
-    EntryKind chosen;
+    TLinkKind chosen;
     TLinkKind linkKind;
     const char* tickedCaption;
 };
@@ -304,26 +309,28 @@ TEST_P(CollidingPorts, SubmenuDecidesTheLink) {
     ASSERT_EQ(c.View.mnVCOM.size(), 1u);
     ASSERT_EQ(c.View.mnMAC.size(), 1u);
     ASSERT_EQ(c.View.mnIPN.size(), 1u);
-    const auto& menu = p.chosen == EntryKind::Serial ? c.View.mnVCOM
-                       : p.chosen == EntryKind::Mac  ? c.View.mnMAC
-                                                     : c.View.mnIPN;
+    const auto& menu = p.chosen == lkSerial ? c.View.mnVCOM
+                       : p.chosen == lkMac  ? c.View.mnMAC
+                                            : c.View.mnIPN;
     rec.sent.clear();
     links.mnComClick(menu[0]);
 
     EXPECT_EQ(c.Link.LinkKind, p.linkKind);
     EXPECT_EQ(Ticked(c), std::vector<std::string>{p.tickedCaption});
-    EXPECT_EQ(serial.opened, p.chosen == EntryKind::Serial ? p.comPort : 0);
+    EXPECT_EQ(serial.opened, p.chosen == lkSerial ? p.comPort : 0);
     ASSERT_FALSE(rec.sent.empty());
     switch (p.chosen) {
-    case EntryKind::Serial:
+    case lkNone:
+        break;
+    case lkSerial:
         EXPECT_EQ(rec.Joined().substr(rec.Joined().size() - 2), "Q\r");
         break;
-    case EntryKind::Mac:
+    case lkMac:
         EXPECT_EQ(c.Link.MacText, "002.000.000.001.000.040");
         EXPECT_EQ(rec.sent[0].bytes, "002000000001000040C");
         EXPECT_EQ(rec.sent[0].port, p.macPort);
         break;
-    case EntryKind::Ip:
+    case lkIp:
         EXPECT_EQ(c.Link.PeerIp, "127.0.0.9");
         EXPECT_EQ(rec.sent[0].address, "127.0.0.9");
         EXPECT_EQ(rec.sent[0].port, p.ipPort);
@@ -333,20 +340,17 @@ TEST_P(CollidingPorts, SubmenuDecidesTheLink) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, CollidingPorts,
-    ::testing::Values(CollidingPortsCase{"ComNumberIsTheIpPort", 41300, 5, 5, EntryKind::Serial,
-                                         lkSerial, "COM 5"},
-                      CollidingPortsCase{"ComNumberIsTheMacPort", 5, 41100, 5, EntryKind::Serial,
-                                         lkSerial, "COM 5"},
-                      CollidingPortsCase{"IpEntryWithTheComNumber", 41300, 5, 5, EntryKind::Ip,
-                                         lkIp, "IP 127.0.0.9"},
-                      CollidingPortsCase{"MacEntryWithTheComNumber", 5, 41100, 5, EntryKind::Mac,
-                                         lkMac, "MAC 02-00-00-01-00-28"},
-                      CollidingPortsCase{"MacEntryWhenBothPortsAreEqual", 41100, 41100, 3,
-                                         EntryKind::Mac, lkMac, "MAC 02-00-00-01-00-28"},
-                      CollidingPortsCase{"IpEntryWhenBothPortsAreEqual", 41100, 41100, 3,
-                                         EntryKind::Ip, lkIp, "IP 127.0.0.9"},
-                      CollidingPortsCase{"ComEntryWhenAllThreeAreEqual", 7, 7, 7, EntryKind::Serial,
-                                         lkSerial, "COM 7"}),
+    ::testing::Values(
+        CollidingPortsCase{"ComNumberIsTheIpPort", 41300, 5, 5, lkSerial, lkSerial, "COM 5"},
+        CollidingPortsCase{"ComNumberIsTheMacPort", 5, 41100, 5, lkSerial, lkSerial, "COM 5"},
+        CollidingPortsCase{"IpEntryWithTheComNumber", 41300, 5, 5, lkIp, lkIp, "IP 127.0.0.9"},
+        CollidingPortsCase{"MacEntryWithTheComNumber", 5, 41100, 5, lkMac, lkMac,
+                           "MAC 02-00-00-01-00-28"},
+        CollidingPortsCase{"MacEntryWhenBothPortsAreEqual", 41100, 41100, 3, lkMac, lkMac,
+                           "MAC 02-00-00-01-00-28"},
+        CollidingPortsCase{"IpEntryWhenBothPortsAreEqual", 41100, 41100, 3, lkIp, lkIp,
+                           "IP 127.0.0.9"},
+        CollidingPortsCase{"ComEntryWhenAllThreeAreEqual", 7, 7, 7, lkSerial, lkSerial, "COM 7"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Links, DisconnectAndRebuildEndsTheOldModulesWatchdog) {

@@ -74,6 +74,10 @@ class Sequences : public ::testing::Test {
         c.Flags.LinkOpen = true;
         c.Flags.ModuleIdentified = true;
     }
+    // The write as the window asks for it: the editor's channels.
+    TWriteRequest Request(std::string name, int interval = 0) const {
+        return {std::move(name), c.Model.Channels, interval};
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
         for (const auto& s : wire.rec.sent)
@@ -86,11 +90,9 @@ class Sequences : public ::testing::Test {
 
 TEST_F(Sequences, WriteOnTheMacLink) {
     Use(lkMac);
-    c.View.edModulCustomID = "Halle 2";
     c.Model.Channels[2].Func() = cfOnDelay;
     c.Model.Channels[2].InputMask() = 0x04;
-    c.View.lbAMIntervallIndex = 5;
-    WriteConfiguration(c, waits);
+    WriteConfiguration(c, waits, Request("Halle 2", 5));
 
     std::vector<std::string> expected{kPrefix + "nHalle 2"};
     for (int i = 0; i < 8; ++i) {
@@ -116,8 +118,7 @@ TEST_F(Sequences, WriteOnTheMacLink) {
 
 TEST_F(Sequences, WriteOnTheIpLinkGoesToTheModuleWithCarriageReturns) {
     Use(lkIp);
-    c.View.edModulCustomID = "Ein sehr langer Modulname";
-    WriteConfiguration(c, waits);
+    WriteConfiguration(c, waits, Request("Ein sehr langer Modulname"));
     ASSERT_EQ(wire.rec.sent.size(), 12u);
     EXPECT_EQ(wire.rec.sent[0].bytes, "nEin sehr langer Modu\r");
     EXPECT_EQ(c.Model.Identity.ModuleName, "Ein sehr langer Modu");
@@ -132,7 +133,7 @@ TEST_F(Sequences, WriteOnTheIpLinkGoesToTheModuleWithCarriageReturns) {
 TEST_F(Sequences, WriteFixesTheAutomaticMessageModeOfChannelZero) {
     Use(lkSerial);
     c.Model.Channels[0].Extra() = 9;
-    WriteConfiguration(c, waits);
+    WriteConfiguration(c, waits, Request(""));
     EXPECT_EQ(c.Model.Channels[0].Extra(), 0);
     EXPECT_EQ(wire.rec.sent[2].bytes, "z0" + kDefaultNibbles);
 }
@@ -140,12 +141,10 @@ TEST_F(Sequences, WriteFixesTheAutomaticMessageModeOfChannelZero) {
 TEST_F(Sequences, GuardsRefuseSilentlyButTheNameIsTaken) {
     Use(lkSerial);
     c.Flags.ModuleIdentified = false;
-    c.View.edModulCustomID = "Neu";
-    WriteConfiguration(c, waits);
+    WriteConfiguration(c, waits, Request("Neu"));
     EXPECT_TRUE(wire.rec.sent.empty());
     EXPECT_EQ(c.Model.Identity.ModuleName, "Neu");
-    c.View.edModulCustomID = "Neuer";
-    WriteName(c, waits);
+    WriteName(c, waits, "Neuer");
     EXPECT_EQ(c.Model.Identity.ModuleName, "Neuer");
     ClearModule(c, waits, dialog);
     RestartModule(c); // needs only the open link
@@ -160,8 +159,7 @@ TEST_F(Sequences, GuardsRefuseSilentlyButTheNameIsTaken) {
 
 TEST_F(Sequences, WriteNameThenReadsItBack) {
     Use(lkSerial);
-    c.View.edModulCustomID = "Tor";
-    WriteName(c, waits);
+    WriteName(c, waits, "Tor");
     EXPECT_EQ(wire.rec.Joined(), "nTor\rN\r");
     EXPECT_EQ(wire.times.back(), 1000);
 }

@@ -494,11 +494,12 @@ TEST_F(MainWindowTest, LinkMenusFollowTheStateAndReportClicks) {
     std::vector<int> chosen;
     TShellPorts ports;
     ports.ScanLinks = [](TMain& w) {
-        w.Config().View.mnVCOM = {{"(3) /dev/ttyUSB0", 3, false}, {"(4) /dev/pts/7", 4, false}};
+        w.Config().View.mnVCOM = {{"(3) /dev/ttyUSB0", TLinkTarget::Serial(3), false},
+                                  {"(4) /dev/pts/7", TLinkTarget::Serial(4), false}};
         w.Config().View.mnScoutBoxVisible = true;
     };
     ports.LinkEntryClicked = [&](const TMainWindowState::LinkMenuEntry& e) {
-        chosen.push_back(e.Number);
+        chosen.push_back(e.Target.ComPort);
     };
     auto program = Start({}, std::move(ports));
     TMain& w = program->Main();

@@ -21,9 +21,9 @@
 #include "protocol/configurator.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/program.h"
-#include "ui/qt_language.h"
 #include "support/loopback_options.h"
 #include "support/text_fit.h"
+#include "ui/qt_language.h"
 
 using namespace klv;
 

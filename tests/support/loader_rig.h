@@ -102,7 +102,7 @@ struct LoaderRig : ILoaderDialogRunner {
             if (kind == lkMac)
                 links.mnComClick(v.mnMAC[0]);
             else
-                links.mnComClick({"IP 127.0.0.1", 0, false, TMainWindowState::LinkEntryKind::Ip});
+                links.Open(TLinkTarget::IpAddress("127.0.0.1"));
         }
         return rig.Identified();
     }
