@@ -265,9 +265,9 @@ TEST_P(BothFaces, PutTheSameBytesOnTheWireAtTheSameTimes) {
     std::ostringstream out, err;
     int rc = -1;
     {
-        ctl::TCtlRunner runner(
-            {cli.c, cli.waits, cli.net, cli.links, cli.serial, cli.loaderPort, cli.fs, nullptr},
-            out, err);
+        ctl::TCtlRunner runner({cli.c, cli.waits, cli.net, cli.links, cli.serial, cli.loaderPort,
+                                cli.fs, nullptr, nullptr},
+                               out, err);
         rc = runner.Run(request);
     }
     EXPECT_EQ(rc, ctl::ecSuccess) << err.str();
