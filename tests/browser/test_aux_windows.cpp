@@ -3,6 +3,8 @@
 // file chooser's start path and result.
 #include <gtest/gtest.h>
 
+#include "support/text_fit.h"
+
 #include "browser/qt_aux_windows.h"
 #include "browser/serial_ports.h"
 
@@ -163,6 +165,33 @@ TEST(ProgressWindow, StartsItsStepWhenShownAndReportsItsEnd) {
                            QStringLiteral("File upload progress:"), {});
     EXPECT_EQ(single.pbOverall, nullptr);
     single.SetOverallProgress(50); // the single window has no second bar: nothing happens
+}
+
+// The prompt, the port chooser and both progress windows show every text
+// whole (run at several scale factors).
+TEST(AuxWindows, EveryTextFitsItsRoom) {
+    klv::test::TextFit fit;
+    auto look = [&](QWidget& w) {
+        w.show();
+        QApplication::processEvents();
+        fit.Check(&w);
+        w.hide();
+    };
+    TInputPrompt prompt(nullptr, QStringLiteral("Enter Password"),
+                        QStringLiteral("Password of the device server:"), {}, true);
+    look(prompt);
+    TSerialPortChooser chooser(nullptr, Ports(), "COM3");
+    look(chooser);
+    TProgressWindow dual(nullptr, TProgressWindow::pwDual, QStringLiteral("Network Upload"),
+                         QStringLiteral("File upload progress:"),
+                         QStringLiteral("Overall progress:"));
+    look(dual);
+    TProgressWindow single(nullptr, TProgressWindow::pwSingle, QStringLiteral("Serial Upload"),
+                           QStringLiteral("File upload progress:"), {});
+    look(single);
+    EXPECT_TRUE(fit.Findings().isEmpty())
+        << "scale " << qgetenv("QT_SCALE_FACTOR").toStdString() << ":\n"
+        << fit.Findings().join(QLatin1Char('\n')).toStdString();
 }
 
 // Runs `act` on the modal file dialog once it is shown.

@@ -4,6 +4,8 @@
 // chooser, message boxes) and records what the window shows.
 #include <gtest/gtest.h>
 
+#include "support/text_fit.h"
+
 #include "browser/activation.h"
 #include "browser/browse_dlg.h"
 #include "browser/qt_aux_windows.h"
@@ -373,6 +375,22 @@ TEST_F(Browser, PreselectsTheInputMacIgnoringCaseOnlyOnce) {
     EXPECT_EQ(afterOpening, QStringList{"00-50-C2-00-00-02"});
     EXPECT_EQ(afterRefresh, QStringList{"00-50-C2-00-00-01"});
     EXPECT_EQ(Output(), "00-50-C2-00-00-01");
+}
+
+// Every label, button, header and status text fits its room, before and
+// after a selection fills the status bar (run at several scale factors).
+TEST_F(Browser, EveryTextFitsItsRoom) {
+    klv::test::TextFit fit;
+    driver.Then(RefreshDone, [&](TBrowseWindow& w) {
+        fit.Check(&w);
+        Select(w, {"00-50-C2-00-00-01", "00-50-C2-00-00-02", "00-50-C2-00-01-03"});
+        fit.Check(&w);
+        w.btnClose->click();
+    });
+    EXPECT_EQ(Run(), kModalClosed);
+    EXPECT_TRUE(fit.Findings().isEmpty())
+        << "scale " << qgetenv("QT_SCALE_FACTOR").toStdString() << ":\n"
+        << fit.Findings().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Browser, SelectionSummaryAndButtonsFollowTheSelection) {
