@@ -17,4 +17,12 @@ std::string Utf8Left(std::string_view utf8, std::size_t n);
 // The text with every CR removed.
 std::string RemoveCR(std::string_view text);
 
+// The value of one hexadecimal digit (either case), -1 for any other character.
+constexpr int HexDigitValue(char c) {
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
+}
+
 } // namespace klv

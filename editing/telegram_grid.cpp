@@ -64,16 +64,6 @@ bool IsDigit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 
-int HexDigit(char ch) {
-    if (IsDigit(ch))
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 // The value of the digits after "$"; nullopt when there are none or one is
 // not a hexadecimal digit.
 std::optional<int> HexValue(std::string_view digits) {
@@ -81,7 +71,7 @@ std::optional<int> HexValue(std::string_view digits) {
         return std::nullopt;
     int v = 0;
     for (char ch : digits) {
-        const int d = HexDigit(ch);
+        const int d = HexDigitValue(ch);
         if (d < 0)
             return std::nullopt;
         v = v * 16 + d;

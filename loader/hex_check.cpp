@@ -1,5 +1,7 @@
 #include "loader/hex_check.h"
 
+#include "core/text.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,16 +24,6 @@ enum : std::uint8_t {
     kLinearAddress = 0x04,
     kStartLinear = 0x05,
 };
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::string Hex(std::uint64_t v, int digits) {
     char buf[24];
@@ -68,7 +60,7 @@ std::optional<THexFault> ReadRecord(std::string_view text, std::size_t line, Rec
                      std::to_string(text.size()) + " > " + std::to_string(kMaxHexLineLength));
     const std::string_view digits = text.substr(1);
     for (std::size_t i = 0; i < digits.size(); ++i)
-        if (HexDigit(digits[i]) < 0)
+        if (HexDigitValue(digits[i]) < 0)
             return Fault(line, "not a hexadecimal digit in column", std::to_string(i + 2));
     if (digits.size() % 2 != 0)
         return Fault(line, "odd number of digits");
@@ -77,8 +69,8 @@ std::optional<THexFault> ReadRecord(std::string_view text, std::size_t line, Rec
     std::uint8_t sum = 0;
     std::vector<std::uint8_t> bytes(digits.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] =
-            static_cast<std::uint8_t>(HexDigit(digits[2 * i]) * 16 + HexDigit(digits[2 * i + 1]));
+        bytes[i] = static_cast<std::uint8_t>(HexDigitValue(digits[2 * i]) * 16 +
+                                             HexDigitValue(digits[2 * i + 1]));
         sum = static_cast<std::uint8_t>(sum + bytes[i]);
     }
     r.Count = bytes[0];
@@ -121,7 +113,7 @@ std::optional<THexFault> ReadRecord(std::string_view text, std::size_t line, Rec
 std::uint32_t DataValue(std::string_view digits) {
     std::uint32_t v = 0;
     for (char c : digits)
-        v = v * 16 + static_cast<std::uint32_t>(HexDigit(c));
+        v = v * 16 + static_cast<std::uint32_t>(HexDigitValue(c));
     return v;
 }
 
@@ -204,8 +196,8 @@ THexCheck CheckHexFile(std::string_view content) {
     for (const Piece& p : pieces) {
         data.clear();
         for (std::size_t i = 0; i + 1 < p.Digits.size(); i += 2)
-            data.push_back(
-                static_cast<Bytef>(HexDigit(p.Digits[i]) * 16 + HexDigit(p.Digits[i + 1])));
+            data.push_back(static_cast<Bytef>(HexDigitValue(p.Digits[i]) * 16 +
+                                              HexDigitValue(p.Digits[i + 1])));
         crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
     }
     s.Crc32 = static_cast<std::uint32_t>(crc);

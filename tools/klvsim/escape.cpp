@@ -1,5 +1,7 @@
 #include "tools/klvsim/escape.h"
 
+#include "core/text.h"
+
 namespace klvsim {
 
 namespace {
@@ -8,13 +10,7 @@ constexpr char kHex[] = "0123456789ABCDEF";
 } // namespace
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return klv::HexDigitValue(c);
 }
 
 std::string EscapeBytes(std::string_view bytes) {
