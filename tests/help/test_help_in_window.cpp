@@ -18,44 +18,20 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#endif
-#endif
-
 #include "files/qt_file_system.h"
 #include "help/qt_about_box.h"
 #include "help/qt_help_window.h"
 #include "help/qt_model_tabs.h"
 #include "help/qt_pdf_viewer.h"
 #include "shell/program.h"
+#include "support/leak_checks.h"
 #include "support/loopback_options.h"
 
 using namespace klv;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KLV_LEAK_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KLV_LEAK_CHECKS 1
-#endif
-#endif
-#ifdef KLV_LEAK_CHECKS
-struct TLeakChecksOff {
-    TLeakChecksOff() { __lsan_disable(); }
-    ~TLeakChecksOff() { __lsan_enable(); }
-};
-#else
-struct TLeakChecksOff {
-    TLeakChecksOff() {}
-    ~TLeakChecksOff() {}
-};
-#endif
+using test::TLeakChecksOff;
 
 const std::string kBuiltHelpDir = KLV_BUILT_HELP_DIR;
 

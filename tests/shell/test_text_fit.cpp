@@ -21,6 +21,7 @@
 #include "protocol/configurator.h"
 #include "protocol/qt_watchdog_dialog.h"
 #include "shell/program.h"
+#include "support/leak_checks.h"
 #include "support/loopback_options.h"
 #include "support/text_fit.h"
 #include "ui/qt_language.h"
@@ -188,21 +189,26 @@ TEST_P(TextFitTest, DialogsFitStandOverTheWindowAndSpeakTheLanguage) {
     });
     CheckModal("the About box", [&] { Trigger("mnAbout"); });
     CheckModal("the print preview", [&] { Trigger("mnPrint"); });
-    CheckModal("the data sheet", [&] {
-        Main().PageControl()->setCurrentWidget(
-            Main().PageControl()->findChild<QWidget*>(QStringLiteral("tsMemo")));
-        Main().findChild<QTabWidget*>(QStringLiteral("pcLR"))->setCurrentIndex(1);
-        QApplication::processEvents();
-        auto* picture = Main().findChild<QWidget*>(QStringLiteral("LMDLImage5"));
-        ASSERT_NE(picture, nullptr);
-        const QPointF at(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, picture->mapToGlobal(at),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(picture, &press);
-        QApplication::sendEvent(picture, &release);
-    });
+    // Qt's PDF view keeps its render thread and gesture recogniser when it
+    // goes: what is allocated while the data sheet is shown is not reported.
+    {
+        test::TLeakChecksOff leakChecksOff;
+        CheckModal("the data sheet", [&] {
+            Main().PageControl()->setCurrentWidget(
+                Main().PageControl()->findChild<QWidget*>(QStringLiteral("tsMemo")));
+            Main().findChild<QTabWidget*>(QStringLiteral("pcLR"))->setCurrentIndex(1);
+            QApplication::processEvents();
+            auto* picture = Main().findChild<QWidget*>(QStringLiteral("LMDLImage5"));
+            ASSERT_NE(picture, nullptr);
+            const QPointF at(5, 5);
+            QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, picture->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(picture, &press);
+            QApplication::sendEvent(picture, &release);
+        });
+    }
 
     // The help window is no dialog: it opens beside the work.
     Trigger("mnHelpF1");
