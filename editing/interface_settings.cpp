@@ -1,5 +1,7 @@
 #include "editing/interface_settings.h"
 
+#include "core/trace_secrets.h"
+
 #include <cstdio>
 
 #include "core/ansi_text.h"
@@ -143,6 +145,8 @@ void TInterfaceSettings::SendText(Bytes (*command)(std::string_view), const std:
                                   const char* fieldId) {
     bool lost = false;
     const std::string text = Utf8ToAnsi(utf8, &lost);
+    if (command == CmdPassword)
+        RegisterTraceSecret(text);
     if (SendOverMac(command(text)) && lost)
         m_c.Hooks->LostCharacters(m_c, {m_c.T(fieldId)});
 }

@@ -1,5 +1,7 @@
 #include "link/qt_channels.h"
 
+#include "core/trace_secrets.h"
+
 #include <QDir>
 #include <QSerialPortInfo>
 
@@ -138,7 +140,7 @@ bool QtSerialChannel::Write(std::string_view bytes) {
         return true;
     if (m_port.bytesToWrite() + static_cast<qint64>(bytes.size()) > kTransmitQueueLimit)
         return false;
-    qCDebug(klvSerial) << "send" << ToQBytes(bytes).toHex(' ');
+    qCDebug(klvSerial) << "send" << ToQBytes(RedactSecrets(bytes)).toHex(' ');
     if (m_port.write(ToQBytes(bytes)) != static_cast<qint64>(bytes.size()))
         return false;
     // On its way now, not at the next turn of the event loop: a sequence's
@@ -227,7 +229,7 @@ bool QtUdpChannel::Broadcast(std::string_view bytes, std::uint16_t port) {
     if (!Activate())
         return false;
     qCDebug(klvUdp) << "broadcast to" << m_net.BroadcastAddress.c_str() << port
-                    << ToQBytes(bytes).toHex(' ');
+                    << ToQBytes(RedactSecrets(bytes)).toHex(' ');
     // A broadcast is allowed for its own send, whatever the socket was last
     // told: a MAC command after a failed MAC connection (which forbids
     // broadcasts) must still leave. The socket's setting holds again for the
@@ -253,7 +255,8 @@ bool QtUdpChannel::SendTo(std::string_view bytes, const std::string& address, st
     const QHostAddress& to = m_lastTo;
     if (!Activate())
         return false;
-    qCDebug(klvUdp) << "send to" << address.c_str() << port << ToQBytes(bytes).toHex(' ');
+    qCDebug(klvUdp) << "send to" << address.c_str() << port
+                    << ToQBytes(RedactSecrets(bytes)).toHex(' ');
     const qint64 sent = m_socket.writeDatagram(ToQBytes(bytes), to, port);
     if (sent != static_cast<qint64>(bytes.size()))
         qCWarning(klvUdp) << "send to" << address.c_str() << port
