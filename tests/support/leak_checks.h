@@ -20,8 +20,12 @@ namespace klv::test {
 
 struct TLeakChecksOff {
 #ifdef KLV_LEAK_CHECKS
-    TLeakChecksOff() { __lsan_disable(); }
-    ~TLeakChecksOff() { __lsan_enable(); }
+    TLeakChecksOff() {
+        __lsan_disable();
+    }
+    ~TLeakChecksOff() {
+        __lsan_enable();
+    }
 #else
     TLeakChecksOff() {}
     ~TLeakChecksOff() {}
