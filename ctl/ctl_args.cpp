@@ -21,18 +21,21 @@ const std::vector<TOptionDef>& OptionDefs() {
     static const std::vector<TOptionDef> specs = {
         {"--json",
          false,
-         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net}},
+         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net, C::Diff,
+          C::Apply, C::Batch}},
         {"--save", true, {C::Read}},
-        {"--name", true, {C::Write}},
+        {"--name", true, {C::Write, C::Diff, C::Apply}},
         {"--verify", false, {C::Write}},
         {"--check", false, {C::Firmware}},
         {"--pdf", true, {C::Report}},
         {"--lang", true, {C::Report}},
         {"--key", true, {C::Clear}},
         {"--key-only", false, {C::Clear}},
-        {"--time", true, {C::Watchdog}},
-        {"--outputs", true, {C::Watchdog}},
-        {"--ping", false, {C::Watchdog}},
+        {"--time", true, {C::Watchdog, C::Diff, C::Apply}},
+        {"--outputs", true, {C::Watchdog, C::Diff, C::Apply}},
+        {"--ping", false, {C::Watchdog, C::Diff, C::Apply}},
+        {"--jobs", true, {C::Batch}},
+        {"--csv", true, {C::Batch}},
         {"--ip", true, {C::Net}},
         {"--mask", true, {C::Net}},
         {"--gw", true, {C::Net}},
@@ -53,6 +56,7 @@ constexpr TCommandName kCommands[] = {
     {"scan", C::Scan},         {"read", C::Read},         {"write", C::Write},
     {"clear", C::Clear},       {"watchdog", C::Watchdog}, {"telegrams", C::Telegrams},
     {"firmware", C::Firmware}, {"net", C::Net},           {"report", C::Report},
+    {"diff", C::Diff},         {"apply", C::Apply},       {"batch", C::Batch},
 };
 
 std::string CommandName(TCtlCommand c) {
@@ -257,7 +261,12 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         want = 1;
         break;
     case C::Write:
+    case C::Diff:
+    case C::Apply:
         want = 2;
+        break;
+    case C::Batch:
+        want = 1;
         break;
     case C::Firmware:
         want = r.FirmwareCheck ? 1 : 2;
@@ -277,7 +286,8 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         return r;
     }
     std::size_t next = 1;
-    if (r.Command != C::Scan && r.Command != C::Report && !r.FirmwareCheck) {
+    if (r.Command != C::Scan && r.Command != C::Report && r.Command != C::Batch &&
+        !r.FirmwareCheck) {
         std::string error;
         r.Target = ParseLinkArg(positional[next++], error);
         if (!r.Target)
@@ -351,7 +361,21 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
                 errors.push_back("--outputs: outputs 0..7 separated by commas: \"" + value + "\"");
         } else if (opt == "--ping")
             r.WatchdogPing = true;
-        else if (opt == "--ip")
+        else if (opt == "--jobs") {
+            const bool digits = !value.empty() && value.size() <= 3 &&
+                                std::all_of(value.begin(), value.end(),
+                                            [](char ch) { return ch >= '0' && ch <= '9'; });
+            const int jobs = digits ? std::stoi(value) : 0;
+            if (jobs < 1 || jobs > kMaxBatchJobs)
+                errors.push_back("--jobs: modules at once, 1 to " + std::to_string(kMaxBatchJobs) +
+                                 ": \"" + value + "\"");
+            else
+                r.Jobs = jobs;
+        } else if (opt == "--csv") {
+            if (value.empty())
+                errors.push_back("--csv: empty file name");
+            r.CsvFile = value;
+        } else if (opt == "--ip")
             address(r.Net.Ip, {{{0, 254}, {0, 254}, {0, 254}, {1, 254}}});
         else if (opt == "--mask")
             address(r.Net.NetMask, {{{0, 255}, {0, 255}, {0, 255}, {0, 255}}});
@@ -382,6 +406,15 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         }
     }
 
+    if (r.Command == C::Diff || r.Command == C::Apply) {
+        r.WatchdogGiven = timeGiven;
+        if (!timeGiven && (outputsGiven || r.WatchdogPing))
+            errors.push_back(name + ": --outputs and --ping belong to a watchdog --time");
+        else if (timeGiven && r.WatchdogTenths == 0 && (outputsGiven || r.WatchdogPing))
+            errors.push_back(name + ": --outputs and --ping need a time above 0");
+    }
+    if (r.Command == C::Batch && r.Json && !r.CsvFile.empty())
+        errors.push_back("batch: --json or --csv, not both");
     if (r.Command == C::Watchdog) {
         if (!timeGiven)
             errors.push_back("watchdog: --time is needed (0 or off switches it off)");
@@ -431,6 +464,21 @@ std::string CtlUsage() {
            "      [--user NAME] [--password-file FILE]\n"
            "                                     the Ethernet interface settings (mac:...\n"
            "                                     only); addresses not given stay as they are\n"
+           "  diff LINK FILE.cfg [--name NAME] [--time S [--outputs 0,7] [--ping]] [--json]\n"
+           "                                     what the module holds against the file, field\n"
+           "                                     by field (the watchdog when --time is given);\n"
+           "                                     exit 0 when equal, 5 when not\n"
+           "  apply LINK FILE.cfg [--name NAME] [--time S [--outputs 0,7] [--ping]] [--json]\n"
+           "                                     write only what differs (all channels when one\n"
+           "                                     differs, else only the name), read back and\n"
+           "                                     compare; prints unchanged or changed (exit 0)\n"
+           "  batch INVENTORY [--jobs N] [--json | --csv OUT.csv]\n"
+           "                                     apply over many modules at once; INVENTORY is\n"
+           "                                     CSV: link,file[,name] a line (an optional\n"
+           "                                     header line link,file,name; files relative to\n"
+           "                                     the inventory's folder); one result a module\n"
+           "                                     and a summary; exit 0 when every module took\n"
+           "                                     its file, 1 when one did not\n"
            "  report FILE.cfg --pdf OUT.pdf [--lang de|en]\n"
            "                                     the configuration report as a PDF file, in\n"
            "                                     German (default) or English\n"

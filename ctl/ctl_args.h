@@ -29,7 +29,15 @@ enum class TCtlCommand {
     Firmware,
     Net,
     Report,
+    Diff,
+    Apply,
+    Batch,
 };
+
+// batch: at most this many modules at once (a thread each), all of an
+// inventory up to kDefaultBatchJobs when --jobs is not given.
+inline constexpr int kMaxBatchJobs = 128;
+inline constexpr int kDefaultBatchJobs = 64;
 
 // The settings the net command changes; an address not given keeps what the
 // interface module reported.
@@ -48,9 +56,10 @@ struct TCtlRequest {
     bool Help = false;
     bool Version = false;
 
-    std::string File;                // write, telegrams, firmware, report: the file
+    std::string File;                // write, diff, apply, telegrams, firmware, report,
+                                     // batch (the inventory): the file
     std::string SaveFile;            // read --save
-    std::optional<std::string> Name; // write --name
+    std::optional<std::string> Name; // write, diff, apply --name
     bool Verify = false;             // write --verify
     std::string PdfFile;             // report --pdf
     std::string Lang = "de";         // report --lang: the window's language codes
@@ -61,6 +70,10 @@ struct TCtlRequest {
     int WatchdogTenths = 0;           // watchdog --time, in tenths of a second
     std::uint8_t WatchdogOutputs = 0; // --outputs, bit i = output Ai
     bool WatchdogPing = false;
+    bool WatchdogGiven = false; // diff, apply: --time was given
+
+    int Jobs = 0;        // batch --jobs: modules at once; 0 for the default
+    std::string CsvFile; // batch --csv: the results as CSV into this file
 
     bool TelegramsWrite = false; // telegrams read|write
 

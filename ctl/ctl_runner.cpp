@@ -5,6 +5,7 @@
 
 #include "core/ansi_text.h"
 #include "core/text.h"
+#include "ctl/apply.h"
 #include "ctl/exit_codes.h"
 #include "ctl/firmware_check.h"
 #include "ctl/no_file_dialogs.h"
@@ -131,6 +132,14 @@ TCtlRunner::~TCtlRunner() {
     m_p.c.Hooks = &DefaultDisplayHooks();
 }
 
+void TCtlRunner::ClearReported() {
+    m_hooks->Reported.fill(false);
+}
+
+const std::array<bool, kChannelCount>& TCtlRunner::ReportedChannels() const {
+    return m_hooks->Reported;
+}
+
 int TCtlRunner::Fail(int code, const std::string& step, const std::string& message) {
     m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << step << ": "
           << message << "\n";
@@ -158,6 +167,11 @@ int TCtlRunner::Run(const TCtlRequest& r) {
         return Net(r);
     case TCtlCommand::Write:
         return Write(r);
+    case TCtlCommand::Diff:
+        return RunDiff(*this, r);
+    case TCtlCommand::Apply:
+        return RunApply(*this, r);
+    case TCtlCommand::Batch: // the program runs it: it needs a thread per module
     case TCtlCommand::Report:
     case TCtlCommand::None:
         break;

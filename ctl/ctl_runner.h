@@ -75,6 +75,14 @@ class TCtlRunner final : public ILoaderDialogRunner {
     void PrintModule(const TCtlRequest& r, const std::string& extraJson = {});
     const TCtlParts& Parts() const { return m_p; }
     std::ostream& Out() { return m_out; }
+    std::ostream& Err() { return m_err; }
+    // The link that messages name (Run sets it from the request).
+    void SetLinkName(std::string name) { m_linkName = std::move(name); }
+    const std::string& LinkText() const { return m_linkName; }
+    // Which channels the module reported since ClearReported: a channel it
+    // did not report still shows what was written, not what it holds.
+    void ClearReported();
+    const std::array<bool, kChannelCount>& ReportedChannels() const;
 
   private:
     class THooks;

@@ -15,6 +15,7 @@
 #include "ctl/ctl_runner.h"
 #include "ctl/exit_codes.h"
 #include "ctl/firmware_check.h"
+#include "ctl/qt_batch.h"
 #include "ctl/qt_report_pdf.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
         return ctl::RunReportCommand(request, fs, std::cout, std::cerr);
     }
     QCoreApplication app(argc, argv);
+    if (request.Command == ctl::TCtlCommand::Batch) {
+        ComPortMap map = ScanComPortDevices();
+        map.AddUserEntries(request.Link.ComMap); // checked while parsing
+        return ctl::RunBatch(request, map, fs, std::cout, std::cerr);
+    }
 
     QtClock clock;
     TWaits waits(clock);
