@@ -188,8 +188,8 @@ int RunApply(TCtlRunner& runner, const TCtlRequest& r) {
         json.EndObject();
         out << json.Text() << "\n";
     } else if (!o.Changed) {
-        out << runner.LinkText() << ": unchanged (module " << o.ModuleNumber << " equals "
-            << r.File << ")\n";
+        out << runner.LinkText() << ": unchanged (module " << o.ModuleNumber << " equals " << r.File
+            << ")\n";
     } else {
         out << runner.LinkText() << ": changed (module " << o.ModuleNumber
             << "): " << DiffFieldList(o.Before) << "\n";

@@ -32,13 +32,13 @@ struct TApplyRequest {
 
 struct TApplyOutcome {
     int Code = ecSuccess;
-    std::string Failure;      // "step: message" when Code is not ecSuccess
-    bool Identified = false;  // the module answered the first read
-    bool Changed = false;     // something was written
-    std::string ModuleNumber; // as the module reported it
-    std::string NameBefore, NameAfter;   // UTF-8
-    std::vector<TFieldDiff> Before;      // what differed when read
-    std::vector<TFieldDiff> After;       // what still differs after the writes
+    std::string Failure;               // "step: message" when Code is not ecSuccess
+    bool Identified = false;           // the module answered the first read
+    bool Changed = false;              // something was written
+    std::string ModuleNumber;          // as the module reported it
+    std::string NameBefore, NameAfter; // UTF-8
+    std::vector<TFieldDiff> Before;    // what differed when read
+    std::vector<TFieldDiff> After;     // what still differs after the writes
 };
 
 // The file first (a bad file reaches no module), then the link. Failures are

@@ -1,5 +1,6 @@
 #include "ctl/batch_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,6 +64,7 @@ TBatchSummary Summarise(const std::vector<TBatchResult>& results, double seconds
     s.Seconds = seconds;
     s.Jobs = jobs;
     for (const auto& r : results) {
+        s.Slowest = std::max(s.Slowest, r.Seconds);
         const std::string v = Verdict(r);
         (v == "unchanged" ? s.Unchanged : v == "changed" ? s.Changed : s.Failed)++;
     }
@@ -74,10 +76,10 @@ int BatchExitCode(const TBatchSummary& s) {
 }
 
 std::string SummaryWords(const TBatchSummary& s) {
-    return "Summary: " + std::to_string(s.Modules) + " module(s): " +
-           std::to_string(s.Unchanged) + " unchanged, " + std::to_string(s.Changed) +
-           " changed, " + std::to_string(s.Failed) + " failed; " + Seconds(s.Seconds) +
-           " s in all, " + std::to_string(s.Jobs) + " at once\n";
+    return "Summary: " + std::to_string(s.Modules) + " module(s): " + std::to_string(s.Unchanged) +
+           " unchanged, " + std::to_string(s.Changed) + " changed, " + std::to_string(s.Failed) +
+           " failed\nTime: " + Seconds(s.Seconds) + " s in all, " + std::to_string(s.Jobs) +
+           " module(s) at once, the slowest " + Seconds(s.Slowest) + " s\n";
 }
 
 std::string BatchWords(const std::vector<TBatchResult>& results, const TBatchSummary& s) {
@@ -133,6 +135,7 @@ std::string BatchJson(const std::vector<TBatchResult>& results, const TBatchSumm
         .Number("changed", s.Changed)
         .Number("failed", s.Failed)
         .Decimal("seconds", Tenths(s.Seconds))
+        .Decimal("slowest_seconds", Tenths(s.Slowest))
         .Number("jobs", s.Jobs)
         .EndObject()
         .EndObject();

@@ -24,6 +24,7 @@ std::string Verdict(const TBatchResult& r);
 struct TBatchSummary {
     int Modules = 0, Unchanged = 0, Changed = 0, Failed = 0;
     double Seconds = 0; // the whole batch
+    double Slowest = 0; // the module that took longest
     int Jobs = 0;
 };
 TBatchSummary Summarise(const std::vector<TBatchResult>& results, double seconds, int jobs);

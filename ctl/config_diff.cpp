@@ -102,8 +102,8 @@ std::vector<TFieldDiff> ConfigDifferences(const TModuleConfig& held, const TConf
         if (h.Extra() == w.Extra())
             continue;
         if (i == 0)
-            out.push_back({"automatic message mode", 0, ModeWords(h.Extra()),
-                           ModeWords(w.Extra())});
+            out.push_back(
+                {"automatic message mode", 0, ModeWords(h.Extra()), ModeWords(w.Extra())});
         else if (i == 1 && want.IntervalGiven)
             out.push_back({"automatic message interval", 1, IntervalWords(h.Extra()),
                            IntervalWords(w.Extra())});
@@ -112,9 +112,10 @@ std::vector<TFieldDiff> ConfigDifferences(const TModuleConfig& held, const TConf
     }
     if (want.Watchdog) {
         if (!held.Features.ffWatchdog)
-            out.push_back({"watchdog", -1, "not supported (firmware " +
-                                               std::to_string(held.Identity.FirmwareNumber) + ")",
-                           WatchdogWords(*want.Watchdog)});
+            out.push_back(
+                {"watchdog", -1,
+                 "not supported (firmware " + std::to_string(held.Identity.FirmwareNumber) + ")",
+                 WatchdogWords(*want.Watchdog)});
         else if (!SameWatchdog(held.Watchdog, *want.Watchdog, network))
             out.push_back(
                 {"watchdog", -1, WatchdogWords(held.Watchdog), WatchdogWords(*want.Watchdog)});
@@ -133,7 +134,8 @@ std::string DiffWords(const std::vector<TFieldDiff>& diffs) {
     std::string out;
     for (const auto& d : diffs) {
         const std::string q = d.Field == "name" ? "\"" : "";
-        out += "  " + d.Field + ": module " + q + d.Module + q + ", file " + q + d.Wanted + q + "\n";
+        out +=
+            "  " + d.Field + ": module " + q + d.Module + q + ", file " + q + d.Wanted + q + "\n";
     }
     return out;
 }

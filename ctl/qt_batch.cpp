@@ -37,8 +37,7 @@ class TSharedUdpPort final : public ITransportPort, public IUdpSocket {
     bool UdpBroadcast(std::string_view bytes, std::uint16_t port) override {
         return OnSharedSocket([&] { return m_shared.Broadcast(bytes, port); });
     }
-    bool UdpSend(std::string_view bytes, const std::string& address,
-                 std::uint16_t port) override {
+    bool UdpSend(std::string_view bytes, const std::string& address, std::uint16_t port) override {
         return OnSharedSocket([&] { return m_shared.SendTo(bytes, address, port); });
     }
     bool Activate() override { return m_active; }
@@ -93,21 +92,17 @@ void RunModule(TSlot& slot, const TCtlRequest& r, const ComPortMap& map, QtUdpCh
     QtLoaderSerialPort loaderPort(serial.Map());
     QtFileSystem fs;
     std::ostringstream out, err;
-    TCtlParts parts{c,
-                    waits,
-                    net,
-                    links,
-                    serial,
-                    loaderPort,
-                    fs,
-                    [&serial](int n) { return serial.Map().Device(n).value_or(""); },
-                    {}};
+    TCtlParts parts{
+        c,      waits,      net, links,
+        serial, loaderPort, fs,  [&serial](int n) { return serial.Map().Device(n).value_or(""); },
+        {}};
     {
         TCtlRunner runner(parts, out, err);
         const TInventoryLine& line = slot.Result.Line;
         runner.SetLinkName(LinkName(*line.Link));
         const std::int64_t start = clock.NowMs();
-        slot.Result.Outcome = ApplyConfiguration(runner, {*line.Link, line.File, line.Name, std::nullopt, false});
+        slot.Result.Outcome =
+            ApplyConfiguration(runner, {*line.Link, line.File, line.Name, std::nullopt, false});
         slot.Result.Seconds = static_cast<double>(clock.NowMs() - start) / 1000.0;
         slot.Result.Ran = true;
     }
@@ -173,13 +168,13 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
         else if (link.Kind == lkIp)
             router.AddIp(link.Ip, i);
         s.Inbox = new QObject;
-        s.Thread =
-            QThread::create([&s, &r, &comPorts, &shared, sharedActive] {
-                RunModule(s, r, comPorts, shared, sharedActive);
-            });
+        s.Thread = QThread::create([&s, &r, &comPorts, &shared, sharedActive] {
+            RunModule(s, r, comPorts, shared, sharedActive);
+        });
         s.Inbox->moveToThread(s.Thread);
-        QObject::connect(s.Thread, &QThread::finished, &loop, [&finished, i] { finished(i); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            s.Thread, &QThread::finished, &loop, [&finished, i] { finished(i); },
+            Qt::QueuedConnection);
         ++running;
         s.Thread->start();
     };
