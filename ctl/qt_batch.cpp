@@ -23,6 +23,8 @@ namespace klv::ctl {
 
 namespace {
 
+constexpr int kSharedReceiveBuffer = 4 * 1024 * 1024;
+
 // A module's side of the shared socket: datagrams are handed to the main
 // thread, which owns the socket, and sent there before the call returns (the
 // engine reads a failed send at once). The socket is opened once for all and
@@ -141,6 +143,9 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
 
     QtUdpChannel shared(r.Link.Net);
     const bool sharedActive = shared.Activate();
+    // Every module's read brings 13 replies or more, and many modules read at
+    // once: room for all of them while the event loop catches up.
+    shared.SetReceiveBufferSize(kSharedReceiveBuffer);
     TDatagramRouter router;
     shared.OnDatagram = [&](std::string_view d, const std::string& from) {
         const auto at = router.Route(d, from);

@@ -215,6 +215,20 @@ bool QtUdpChannel::Activate() {
     return true;
 }
 
+int QtUdpChannel::SetReceiveBufferSize(int bytes) {
+    const int fd = static_cast<int>(m_socket.socketDescriptor());
+    if (fd < 0)
+        return 0;
+    // Beyond the system's limit for users where the process may (as root);
+    // otherwise up to that limit.
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    return granted;
+}
+
 void QtUdpChannel::Deactivate() {
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.close();

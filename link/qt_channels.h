@@ -75,6 +75,10 @@ class QtUdpChannel : public QObject, public IUdpSocket {
     bool SendTo(std::string_view bytes, const std::string& address, std::uint16_t port);
     bool IsActive() const { return m_socket.state() == QAbstractSocket::BoundState; }
     quint16 LocalPort() const { return m_socket.localPort(); }
+    // Room for replies that arrive faster than the event loop reads them (many
+    // modules answering at once on one socket). The system may grant less;
+    // the size granted is returned. Call it once the socket is active.
+    int SetReceiveBufferSize(int bytes);
 
     // Each datagram with its sender's address.
     std::function<void(std::string_view, const std::string&)> OnDatagram;

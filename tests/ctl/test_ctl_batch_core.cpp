@@ -238,8 +238,8 @@ TEST(DatagramRouter, EachReplyReachesItsOwnModule) {
 
 TEST(BatchReport, VerdictsSummaryAndCsvThatReadsBack) {
     std::string error;
-    const auto lines = ParseInventory("COM3,a.cfg\nCOM4,b.cfg,\"Band, 2\"\nCOM5,c.cfg\nbad,d\n", "",
-                                      error);
+    const auto lines =
+        ParseInventory("COM3,a.cfg\nCOM4,b.cfg,\"Band, 2\"\nCOM5,c.cfg\nbad,d\n", "", error);
     std::vector<TBatchResult> results(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
         results[i].Line = lines[i];
