@@ -20,18 +20,20 @@ int Tenths(double s) {
     return static_cast<int>(std::lround(s * 10));
 }
 
-std::string Before(const TBatchResult& r) {
+// The fields that differed; the CSV separates them with "; ", so that a
+// plain split at commas still finds the columns.
+std::string Before(const TBatchResult& r, std::string_view separator = ", ") {
     if (!r.Outcome.Identified)
         return "-";
-    return r.Outcome.Before.empty() ? "equal" : DiffFieldList(r.Outcome.Before);
+    return r.Outcome.Before.empty() ? "equal" : DiffFieldList(r.Outcome.Before, separator);
 }
 
-std::string After(const TBatchResult& r) {
+std::string After(const TBatchResult& r, std::string_view separator = ", ") {
     if (!r.Outcome.Identified)
         return "-";
     if (!r.Outcome.Changed && r.Outcome.Code != ecSuccess)
         return "not written";
-    return r.Outcome.After.empty() ? "equal" : DiffFieldList(r.Outcome.After);
+    return r.Outcome.After.empty() ? "equal" : DiffFieldList(r.Outcome.After, separator);
 }
 
 std::string Message(const TBatchResult& r) {
@@ -152,8 +154,8 @@ std::string BatchCsv(const std::vector<TBatchResult>& results) {
                                                  r.Outcome.ModuleNumber,
                                                  r.Outcome.NameBefore,
                                                  r.Outcome.NameAfter,
-                                                 Before(r),
-                                                 After(r),
+                                                 Before(r, "; "),
+                                                 After(r, "; "),
                                                  Verdict(r),
                                                  std::to_string(Code(r)),
                                                  Seconds(r.Seconds),

@@ -151,10 +151,13 @@ void DiffJson(TJsonWriter& json, const char* key, const std::vector<TFieldDiff>&
     json.EndArray();
 }
 
-std::string DiffFieldList(const std::vector<TFieldDiff>& diffs) {
+std::string DiffFieldList(const std::vector<TFieldDiff>& diffs, std::string_view separator) {
     std::string out;
-    for (const auto& d : diffs)
-        out += (out.empty() ? "" : ", ") + d.Field;
+    for (const auto& d : diffs) {
+        if (!out.empty())
+            out += separator;
+        out += d.Field;
+    }
     return out;
 }
 

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model.h"
@@ -53,7 +54,7 @@ bool ChannelsDiffer(const std::vector<TFieldDiff>& diffs);
 std::string DiffWords(const std::vector<TFieldDiff>& diffs);
 // An array of {"field", "output" (channels only), "module", "file"}.
 void DiffJson(TJsonWriter& json, const char* key, const std::vector<TFieldDiff>& diffs);
-// "name, A2 function": the fields only.
-std::string DiffFieldList(const std::vector<TFieldDiff>& diffs);
+// "name, A2 function": the fields only, with the separator between them.
+std::string DiffFieldList(const std::vector<TFieldDiff>& diffs, std::string_view separator = ", ");
 
 } // namespace klv::ctl

@@ -77,12 +77,12 @@ double RunCtl(const QStringList& args, int* exitCode = nullptr) {
 QStringList LinkOptions(const klvsim::Simulator& sim) {
     // Without network modules nothing listens: ports nobody uses.
     auto port = [](quint16 p) { return QString::number(p != 0 ? p : test::FreeUdpPort()); };
-    QStringList l = {"--broadcast",      "127.255.255.255",
-                     "--discovery-port", port(sim.discoveryPort()),
-                     "--mac-port",       port(sim.macPort()),
-                     "--ip-port",        port(sim.ipPort())};
+    QStringList l = {
+        "--broadcast", "127.255.255.255",   "--discovery-port", port(sim.discoveryPort()),
+        "--mac-port",  port(sim.macPort()), "--ip-port",        port(sim.ipPort())};
     if (!sim.serialPath().isEmpty())
-        l << "--com" << "3=" + sim.serialPath();
+        l << "--com"
+          << "3=" + sim.serialPath();
     return l;
 }
 
@@ -133,7 +133,8 @@ void BenchWriteVerify(bool serial, int runs, const QTemporaryDir& dir) {
     }
     klvsim::ModuleEngine& module = serial ? *sim.serialModule() : *sim.netModule(0);
     const QString target =
-        serial ? QString("COM3") : "mac:" + QString::fromStdString(klvsim::MacMenuText(module.state().mac));
+        serial ? QString("COM3")
+               : "mac:" + QString::fromStdString(klvsim::MacMenuText(module.state().mac));
     const QString file = dir.filePath("golden.cfg");
     WriteFile(file, EncodeConfigFile(Golden("Linie 4")));
     const klvsim::ModuleState start = module.state();
@@ -152,8 +153,8 @@ void BenchWriteVerify(bool serial, int runs, const QTemporaryDir& dir) {
             sent += e[i].bytes.size();
         const std::size_t bytes = sent + before + ReadReplyBytes(module.state(), serial);
         const double least =
-            kPrescribedWaitsMs + static_cast<double>(bytes) *
-                                     (serial ? kSerialMsPerByte : kEthernetMsPerByte);
+            kPrescribedWaitsMs +
+            static_cast<double>(bytes) * (serial ? kSerialMsPerByte : kEthernetMsPerByte);
         // The commands go out at the start of their waits and cross the line
         // while the waits run; only the two reads (Q and the replies) stand
         // outside every wait.
@@ -161,14 +162,14 @@ void BenchWriteVerify(bool serial, int runs, const QTemporaryDir& dir) {
         const std::size_t reads = 2 * q + before + ReadReplyBytes(module.state(), serial);
         ms.push_back(t);
         minimum.push_back(least);
-        tight.push_back(kPrescribedWaitsMs +
-                        static_cast<double>(reads) *
-                            (serial ? kSerialMsPerByte : kEthernetMsPerByte));
+        tight.push_back(kPrescribedWaitsMs + static_cast<double>(reads) *
+                                                 (serial ? kSerialMsPerByte : kEthernetMsPerByte));
         if (r == 0)
             std::printf("write --verify over %s: least time %d ms of waits + %zu bytes at %s "
                         "(%.1f ms) = %.1f ms\n",
-                        serial ? "the paced serial line" : "the MAC link", kPrescribedWaitsMs, bytes,
-                        serial ? "9600 baud" : "10 Mbit/s", least - kPrescribedWaitsMs, least);
+                        serial ? "the paced serial line" : "the MAC link", kPrescribedWaitsMs,
+                        bytes, serial ? "9600 baud" : "10 Mbit/s", least - kPrescribedWaitsMs,
+                        least);
     }
     std::vector<double> ratios, tightRatios;
     for (std::size_t i = 0; i < ms.size(); ++i) {

@@ -278,7 +278,7 @@ TEST(BatchReport, VerdictsSummaryAndCsvThatReadsBack) {
         EXPECT_EQ(row.size(), rows[0].size());
     EXPECT_EQ(rows[0][8], "verdict");
     EXPECT_EQ(rows[2][5], "Band, 2");
-    EXPECT_EQ(rows[2][6], "name, A2 T1");
+    EXPECT_EQ(rows[2][6], "name; A2 T1");
     EXPECT_EQ(rows[2][7], "equal");
     EXPECT_EQ(rows[3][9], "3");
     EXPECT_EQ(rows[3][11], "read: no answer from the module");

@@ -116,11 +116,16 @@ int Count(const std::vector<std::string>& heard, char command) {
 TEST_F(CtlBatchE2E, DiffAndApplyWriteOnlyWhatDiffersAndASecondApplyNothing) {
     auto o = test::SimWithFreePorts(true, 1);
     klvsim::Simulator& sim = Start(o);
-    link = {"--broadcast",      "127.255.255.255",
-            "--discovery-port", QString::number(sim.discoveryPort()),
-            "--mac-port",       QString::number(sim.macPort()),
-            "--ip-port",        QString::number(sim.ipPort()),
-            "--com",            "3=" + sim.serialPath()};
+    link = {"--broadcast",
+            "127.255.255.255",
+            "--discovery-port",
+            QString::number(sim.discoveryPort()),
+            "--mac-port",
+            QString::number(sim.macPort()),
+            "--ip-port",
+            QString::number(sim.ipPort()),
+            "--com",
+            "3=" + sim.serialPath()};
 
     TConfigFileRec file = DefaultConfigFileRec();
     file.ModuleName = "Linie 4";
@@ -136,9 +141,9 @@ TEST_F(CtlBatchE2E, DiffAndApplyWriteOnlyWhatDiffersAndASecondApplyNothing) {
         QStringList options;
         std::vector<std::string> fields; // what diff names
         int applyCode;
-        const char* result;  // apply's "result"; "" when it fails
-        int wholeWrites;     // z commands heard: 8 for the whole sequence
-        int nameWrites;      // n commands heard
+        const char* result; // apply's "result"; "" when it fails
+        int wholeWrites;    // z commands heard: 8 for the whole sequence
+        int nameWrites;     // n commands heard
     };
     const std::vector<Case> cases = {
         {"equal", [](auto&) {}, {}, {}, 0, "unchanged", 0, 0},
@@ -184,8 +189,7 @@ TEST_F(CtlBatchE2E, DiffAndApplyWriteOnlyWhatDiffersAndASecondApplyNothing) {
          0},
     };
     for (const QString& target : {QString("COM3"), "mac:" + MacText(*sim.netModule(0))}) {
-        klvsim::ModuleEngine& module =
-            target == "COM3" ? *sim.serialModule() : *sim.netModule(0);
+        klvsim::ModuleEngine& module = target == "COM3" ? *sim.serialModule() : *sim.netModule(0);
         for (const auto& c : cases) {
             SCOPED_TRACE(target.toStdString() + ": " + c.what);
             klvsim::ModuleState& m = module.state();
@@ -194,8 +198,8 @@ TEST_F(CtlBatchE2E, DiffAndApplyWriteOnlyWhatDiffersAndASecondApplyNothing) {
             m.channels = file.Channels;
             c.setUp(m);
 
-            const CtlRun diff = Ctl(QStringList{"diff", target, FilePath("golden.cfg"), "--json"} +
-                                    c.options);
+            const CtlRun diff =
+                Ctl(QStringList{"diff", target, FilePath("golden.cfg"), "--json"} + c.options);
             ASSERT_EQ(diff.exitCode, c.fields.empty() ? 0 : 5) << diff.err;
             std::vector<std::string> fields;
             for (const auto& d : Json(diff)["differences"].toArray())
@@ -203,8 +207,8 @@ TEST_F(CtlBatchE2E, DiffAndApplyWriteOnlyWhatDiffersAndASecondApplyNothing) {
             EXPECT_EQ(fields, c.fields) << diff.out;
 
             const std::size_t mark = sim.transcript().entries().size();
-            const CtlRun apply = Ctl(
-                QStringList{"apply", target, FilePath("golden.cfg"), "--json"} + c.options);
+            const CtlRun apply =
+                Ctl(QStringList{"apply", target, FilePath("golden.cfg"), "--json"} + c.options);
             ASSERT_EQ(apply.exitCode, c.applyCode) << apply.err;
             const auto heard = HeardSince(sim, mark);
             EXPECT_EQ(Count(heard, 'z'), c.wholeWrites);
@@ -238,17 +242,17 @@ TEST_F(CtlBatchE2E, ApplyWithTheWatchdogSetsItAndReadsItBack) {
     TConfigFileRec file = DefaultConfigFileRec();
     file.ModuleName = sim.serialModule()->state().name;
     WriteFile("plain.cfg", EncodeConfigFile(file));
-    const CtlRun r = Ctl({"apply", "COM3", FilePath("plain.cfg"), "--time", "2.5", "--outputs",
-                          "0,7"});
+    const CtlRun r =
+        Ctl({"apply", "COM3", FilePath("plain.cfg"), "--time", "2.5", "--outputs", "0,7"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("changed (module"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("watchdog"), std::string::npos) << r.out;
     const auto& wd = sim.serialModule()->state().watchdog;
     EXPECT_EQ(wd.WatchdogTime, 25);
     EXPECT_EQ(wd.WatchdogOutputs, 0x81);
-    EXPECT_EQ(Ctl({"diff", "COM3", FilePath("plain.cfg"), "--time", "2.5", "--outputs", "0,7"})
-                  .exitCode,
-              0);
+    EXPECT_EQ(
+        Ctl({"diff", "COM3", FilePath("plain.cfg"), "--time", "2.5", "--outputs", "0,7"}).exitCode,
+        0);
 }
 
 // 50 Ethernet modules (48 on the MAC link of one simulator, 2 on the IP link
@@ -279,11 +283,16 @@ TEST_F(CtlBatchE2E, BatchOverFiftyEthernetAndFourSerialModulesWithTwoFaultyOnes)
     QString comMap;
     for (int i = 0; i < 4; ++i)
         comMap += QString("%1%2=%3").arg(i ? "," : "").arg(11 + i).arg(serialSims[i]->serialPath());
-    link = {"--broadcast",      "127.255.255.255",
-            "--discovery-port", QString::number(macSim.discoveryPort()),
-            "--mac-port",       QString::number(macSim.macPort()),
-            "--ip-port",        QString::number(ipPort),
-            "--com",            comMap};
+    link = {"--broadcast",
+            "127.255.255.255",
+            "--discovery-port",
+            QString::number(macSim.discoveryPort()),
+            "--mac-port",
+            QString::number(macSim.macPort()),
+            "--ip-port",
+            QString::number(ipPort),
+            "--com",
+            comMap};
 
     TConfigFileRec file = DefaultConfigFileRec();
     file.ModuleName = "Linie 4";
@@ -360,13 +369,13 @@ TEST_F(CtlBatchE2E, BatchOverFiftyEthernetAndFourSerialModulesWithTwoFaultyOnes)
 
 TEST_F(CtlBatchE2E, BatchResultsAsCsvAndAnInventoryThatCannotBeRead) {
     klvsim::Simulator& sim = Start(test::SimWithFreePorts(false, 2));
-    link = {"--broadcast", "127.255.255.255", "--mac-port", QString::number(sim.macPort()),
+    link = {"--broadcast",      "127.255.255.255",
+            "--mac-port",       QString::number(sim.macPort()),
             "--discovery-port", QString::number(sim.discoveryPort())};
     WriteFile("golden.cfg", EncodeConfigFile(DefaultConfigFileRec()));
     const std::string mac0 = "mac:" + MacText(*sim.netModule(0)).toStdString();
-    WriteFile("line.csv", mac0 + ",golden.cfg,\"Band, 1\"\n" + mac0 +
-                              ",golden.cfg\nmac:" + MacText(*sim.netModule(1)).toStdString() +
-                              ",missing.cfg\n");
+    WriteFile("line.csv", mac0 + ",golden.cfg,\"Band, 1\"\n" + mac0 + ",golden.cfg\nmac:" +
+                              MacText(*sim.netModule(1)).toStdString() + ",missing.cfg\n");
     const CtlRun r = Ctl({"batch", FilePath("line.csv"), "--csv", FilePath("out.csv")});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.out.find("Summary: 3 module(s): 0 unchanged, 1 changed, 2 failed"),
