@@ -146,7 +146,7 @@ std::string BatchJson(const std::vector<TBatchResult>& results, const TBatchSumm
 
 std::string BatchCsv(const std::vector<TBatchResult>& results) {
     std::string out = "line,link,file,module_number,name_before,name_after,before,after,verdict,"
-                      "exit_code,seconds,message\r\n";
+                      "exit_code,seconds,message\n";
     for (const auto& r : results) {
         const std::vector<std::string> fields = {std::to_string(r.Line.LineNumber),
                                                  r.Line.LinkText,
@@ -162,7 +162,7 @@ std::string BatchCsv(const std::vector<TBatchResult>& results) {
                                                  Message(r)};
         for (std::size_t i = 0; i < fields.size(); ++i)
             out += (i ? "," : "") + CsvField(fields[i]);
-        out += "\r\n";
+        out += "\n";
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -24,6 +25,10 @@ namespace klv::ctl {
 namespace {
 
 constexpr int kSharedReceiveBuffer = 4 * 1024 * 1024;
+// Modules start this far apart, so that their reads (13 replies each and
+// more) do not all arrive in the same instant; 50 modules take a quarter of
+// a second longer.
+constexpr int kStartSpacingMs = 5;
 
 // A module's side of the shared socket: datagrams are handed to the main
 // thread, which owns the socket, and sent there before the call returns (the
@@ -183,10 +188,17 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
         ++running;
         s.Thread->start();
     };
+    QTimer spacing;
+    spacing.setSingleShot(true);
+    spacing.setInterval(kStartSpacingMs);
     auto startNext = [&] {
-        while (running < jobs && next < runnable.size())
-            start(runnable[next++]);
+        if (spacing.isActive() || running >= jobs || next >= runnable.size())
+            return;
+        start(runnable[next++]);
+        if (next < runnable.size())
+            spacing.start();
     };
+    QObject::connect(&spacing, &QTimer::timeout, startNext);
     finished = [&](int i) {
         TSlot& s = modules[static_cast<std::size_t>(i)];
         router.Remove(i);
@@ -197,7 +209,9 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
         s.Thread = nullptr;
         --running;
         startNext();
-        if (running == 0)
+        // Done when nothing runs and nothing waits for its start (a module
+        // may end before the spacing lets the next one start).
+        if (running == 0 && next >= runnable.size())
             loop.quit();
     };
 

@@ -267,11 +267,11 @@ TEST(BatchReport, VerdictsSummaryAndCsvThatReadsBack) {
     std::vector<std::vector<std::string>> rows;
     std::size_t pos = 0;
     while (pos < csv.size()) {
-        const auto end = csv.find("\r\n", pos);
+        const auto end = csv.find('\n', pos);
         std::vector<std::string> f;
         ASSERT_TRUE(SplitCsvLine(csv.substr(pos, end - pos), f));
         rows.push_back(f);
-        pos = end + 2;
+        pos = end + 1;
     }
     ASSERT_EQ(rows.size(), 5u);
     for (const auto& row : rows)

@@ -374,11 +374,14 @@ TEST_F(CtlBatchE2E, BatchResultsAsCsvAndAnInventoryThatCannotBeRead) {
             "--discovery-port", QString::number(sim.discoveryPort())};
     WriteFile("golden.cfg", EncodeConfigFile(DefaultConfigFileRec()));
     const std::string mac0 = "mac:" + MacText(*sim.netModule(0)).toStdString();
-    WriteFile("line.csv", mac0 + ",golden.cfg,\"Band, 1\"\n" + mac0 + ",golden.cfg\nmac:" +
-                              MacText(*sim.netModule(1)).toStdString() + ",missing.cfg\n");
+    // The lines that fail at once come first: the batch must not end before
+    // the modules after them have started.
+    const std::string mac1 = "mac:" + MacText(*sim.netModule(1)).toStdString();
+    WriteFile("line.csv", mac1 + ",missing.cfg\nCOM40,missing.cfg\n" + mac0 +
+                              ",golden.cfg,\"Band, 1\"\n" + mac0 + ",golden.cfg\n");
     const CtlRun r = Ctl({"batch", FilePath("line.csv"), "--csv", FilePath("out.csv")});
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.out.find("Summary: 3 module(s): 0 unchanged, 1 changed, 2 failed"),
+    EXPECT_NE(r.out.find("Summary: 4 module(s): 0 unchanged, 1 changed, 3 failed"),
               std::string::npos)
         << r.out;
     QFile csv(FilePath("out.csv"));
@@ -386,7 +389,7 @@ TEST_F(CtlBatchE2E, BatchResultsAsCsvAndAnInventoryThatCannotBeRead) {
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.startsWith("line,link,file,module_number,")) << text.toStdString();
     EXPECT_NE(text.indexOf(",\"Band, 1\","), -1) << text.toStdString();
-    EXPECT_NE(text.indexOf("inventory: the same module as line 1"), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf("inventory: the same module as line 3"), -1) << text.toStdString();
     EXPECT_NE(text.indexOf("cannot read"), -1) << text.toStdString();
     EXPECT_EQ(sim.netModule(0)->state().name, "Band, 1");
 
