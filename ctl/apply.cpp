@@ -25,6 +25,16 @@ int IntervalToSend(const TChannelBlock& file, const TChannelBlock& module) {
     return inList(module[1].Extra()) ? module[1].Extra() : 0;
 }
 
+// A first Ctrl-C or SIGTERM ends the operation between two commands; the
+// caller reports what reached the module.
+bool Stopped(const TCtlRunner& runner, TApplyOutcome& out) {
+    if (!runner.Interrupted())
+        return false;
+    out.Code = ecInterrupted;
+    out.Failure = "interrupted";
+    return true;
+}
+
 void SummaryJson(TJsonWriter& json, const TCtlRunner& runner, const TApplyOutcome& o) {
     json.String("link", runner.LinkText()).String("module_number", o.ModuleNumber);
 }
@@ -57,7 +67,7 @@ TApplyOutcome ApplyConfiguration(TCtlRunner& runner, const TApplyRequest& r) {
         return out;
     }
     if (const int rc = runner.OpenLink(r.Link); rc != ecSuccess) {
-        out.Code = rc;
+        out.Code = runner.Interrupted() ? ecInterrupted : rc;
         out.Failure = c.Link.LinkKind == lkSerial && !c.Flags.LinkOpen
                           ? "open: the serial port cannot be opened"
                           : "read: no answer from the module";
@@ -72,7 +82,7 @@ TApplyOutcome ApplyConfiguration(TCtlRunner& runner, const TApplyRequest& r) {
     const TConfigTarget want = TargetFromFile(*rec, nameUtf8, r.Watchdog);
     out.Before = ConfigDifferences(c.Model, want, network);
     out.After = out.Before;
-    if (r.DiffOnly || out.Before.empty())
+    if (r.DiffOnly || out.Before.empty() || Stopped(runner, out))
         return out;
 
     // Nothing is written to a module that cannot take all of it.
@@ -90,21 +100,42 @@ TApplyOutcome ApplyConfiguration(TCtlRunner& runner, const TApplyRequest& r) {
     }
 
     out.Changed = true;
+    const bool whole = ChannelsDiffer(out.Before);
+    const bool nameOnly = !whole && out.Before.front().Field == "name";
+    std::vector<std::string> plan;
+    if (whole) {
+        plan.push_back("name");
+        for (int i = 0; i < kChannelCount; ++i)
+            plan.push_back("A" + std::to_string(i));
+        plan.push_back("restart");
+    } else if (nameOnly) {
+        plan.push_back("name");
+    }
+    if (watchdogDiffers)
+        plan.push_back("watchdog");
+    runner.PlanSteps(plan);
+
     bool readAfter = false;
-    if (ChannelsDiffer(out.Before)) {
+    if (whole) {
         // The whole sequence: name, eight channels, restart, read.
         WriteConfiguration(
             c, p.waits,
             {nameUtf8, want.Channels, IntervalToSend(rec->Channels, c.Model.ModuleChannels)});
+        if (Stopped(runner, out))
+            return out;
         runner.ClearReported();
         if (!runner.AwaitRead()) {
-            Failed(runner, out, ecNoAnswer, step, "no answer from the module after its restart");
+            if (!Stopped(runner, out))
+                Failed(runner, out, ecNoAnswer, step,
+                       "no answer from the module after its restart");
             return out;
         }
         readAfter = true;
-    } else if (out.Before.front().Field == "name") {
+    } else if (nameOnly) {
         WriteName(c, p.waits, nameUtf8);
     }
+    if (Stopped(runner, out))
+        return out;
     if (watchdogDiffers) {
         const TWatchdogSetting sent{r.Watchdog->WatchdogTime, r.Watchdog->WatchdogOutputs,
                                     network ? r.Watchdog->WatchdogPing
@@ -112,13 +143,16 @@ TApplyOutcome ApplyConfiguration(TCtlRunner& runner, const TApplyRequest& r) {
         SetWatchdog(c, sent);
         p.waits.DelayPumping(kWriteStepMs);
         readAfter = false;
+        if (Stopped(runner, out))
+            return out;
     }
     if (!readAfter) {
         // Nothing is acknowledged: read the module again and compare.
         ReadModule(c);
         runner.ClearReported();
         if (!runner.AwaitRead()) {
-            Failed(runner, out, ecNoAnswer, step, "no answer from the module after the write");
+            if (!Stopped(runner, out))
+                Failed(runner, out, ecNoAnswer, step, "no answer from the module after the write");
             return out;
         }
     }
@@ -145,7 +179,7 @@ TApplyRequest FromRequest(const TCtlRequest& r, bool diffOnly) {
 
 int RunDiff(TCtlRunner& runner, const TCtlRequest& r) {
     const TApplyOutcome o = ApplyConfiguration(runner, FromRequest(r, true));
-    if (o.Code != ecSuccess)
+    if (o.Code != ecSuccess || runner.Interrupted())
         return o.Code;
     std::ostream& out = runner.Out();
     if (r.Json) {
@@ -155,7 +189,7 @@ int RunDiff(TCtlRunner& runner, const TCtlRequest& r) {
         json.String("file", r.File).Bool("equal", o.Before.empty());
         DiffJson(json, "differences", o.Before);
         json.EndObject();
-        out << json.Text() << "\n";
+        runner.EmitJson(json.Text());
     } else if (o.Before.empty()) {
         out << runner.LinkText() << " (module " << o.ModuleNumber << ") equals " << r.File << "\n";
     } else {
@@ -170,7 +204,7 @@ int RunDiff(TCtlRunner& runner, const TCtlRequest& r) {
 int RunApply(TCtlRunner& runner, const TCtlRequest& r) {
     const TApplyOutcome o = ApplyConfiguration(runner, FromRequest(r, false));
     // Failures before any write have been reported on standard error.
-    if (!o.Identified || (o.Code != ecSuccess && !o.Changed))
+    if (!o.Identified || (o.Code != ecSuccess && !o.Changed) || o.Code == ecInterrupted)
         return o.Code;
     std::ostream& out = runner.Out();
     if (r.Json) {
@@ -186,7 +220,7 @@ int RunApply(TCtlRunner& runner, const TCtlRequest& r) {
         if (o.Code != ecSuccess)
             DiffJson(json, "still_different", o.After);
         json.EndObject();
-        out << json.Text() << "\n";
+        runner.EmitJson(json.Text());
     } else if (!o.Changed) {
         out << runner.LinkText() << ": unchanged (module " << o.ModuleNumber << " equals " << r.File
             << ")\n";

@@ -55,6 +55,8 @@ std::string Pad(std::string s, std::size_t n) {
 } // namespace
 
 std::string Verdict(const TBatchResult& r) {
+    if (Code(r) == ecInterrupted)
+        return "interrupted";
     if (Code(r) != ecSuccess || !r.Ran)
         return "failed";
     return r.Outcome.Changed ? "changed" : "unchanged";
@@ -68,19 +70,26 @@ TBatchSummary Summarise(const std::vector<TBatchResult>& results, double seconds
     for (const auto& r : results) {
         s.Slowest = std::max(s.Slowest, r.Seconds);
         const std::string v = Verdict(r);
-        (v == "unchanged" ? s.Unchanged : v == "changed" ? s.Changed : s.Failed)++;
+        (v == "unchanged"     ? s.Unchanged
+         : v == "changed"     ? s.Changed
+         : v == "interrupted" ? s.Stopped
+                              : s.Failed)++;
     }
     return s;
 }
 
 int BatchExitCode(const TBatchSummary& s) {
+    if (s.Interrupted)
+        return ecInterrupted;
     return s.Failed == 0 ? ecSuccess : ecFailed;
 }
 
 std::string SummaryWords(const TBatchSummary& s) {
     return "Summary: " + std::to_string(s.Modules) + " module(s): " + std::to_string(s.Unchanged) +
            " unchanged, " + std::to_string(s.Changed) + " changed, " + std::to_string(s.Failed) +
-           " failed\nTime: " + Seconds(s.Seconds) + " s in all, " + std::to_string(s.Jobs) +
+           " failed" +
+           (s.Stopped ? ", " + std::to_string(s.Stopped) + " interrupted" : std::string()) +
+           "\nTime: " + Seconds(s.Seconds) + " s in all, " + std::to_string(s.Jobs) +
            " module(s) at once, the slowest " + Seconds(s.Slowest) + " s\n";
 }
 
@@ -136,6 +145,7 @@ std::string BatchJson(const std::vector<TBatchResult>& results, const TBatchSumm
         .Number("unchanged", s.Unchanged)
         .Number("changed", s.Changed)
         .Number("failed", s.Failed)
+        .Number("interrupted", s.Stopped)
         .Decimal("seconds", Tenths(s.Seconds))
         .Decimal("slowest_seconds", Tenths(s.Slowest))
         .Number("jobs", s.Jobs)

@@ -18,17 +18,20 @@ struct TBatchResult {
     bool Ran = false; // false: the line could not run, or the batch was stopped first
 };
 
-// "unchanged", "changed" or "failed".
+// "unchanged", "changed", "failed" or "interrupted" (a first Ctrl-C or
+// SIGTERM stopped it between two commands, or before it started).
 std::string Verdict(const TBatchResult& r);
 
 struct TBatchSummary {
-    int Modules = 0, Unchanged = 0, Changed = 0, Failed = 0;
-    double Seconds = 0; // the whole batch
-    double Slowest = 0; // the module that took longest
+    int Modules = 0, Unchanged = 0, Changed = 0, Failed = 0, Stopped = 0;
+    bool Interrupted = false; // a signal stopped the batch
+    double Seconds = 0;       // the whole batch
+    double Slowest = 0;       // the module that took longest
     int Jobs = 0;
 };
 TBatchSummary Summarise(const std::vector<TBatchResult>& results, double seconds, int jobs);
-// 0 when every module took its file, 1 when one did not.
+// 0 when every module took its file, 1 when one did not, 6 when a signal
+// stopped the batch.
 int BatchExitCode(const TBatchSummary& s);
 
 std::string BatchWords(const std::vector<TBatchResult>& results, const TBatchSummary& s);

@@ -5,15 +5,18 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <sstream>
 
+#include "core/ansi_text.h"
 #include "ctl/apply.h"
 #include "ctl/batch_report.h"
 #include "ctl/datagram_router.h"
 #include "ctl/exit_codes.h"
 #include "ctl/inventory.h"
 #include "ctl/link_arg.h"
+#include "ctl/qt_interrupt.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
@@ -76,7 +79,12 @@ struct TSlot {
     QObject* Inbox = nullptr;
     // Set and called in the module's thread only, while its operation runs.
     std::function<void(std::string_view, const std::string&)> Deliver;
+    std::function<void(int)> Interrupt; // a signal for the module's runner
 };
+
+const char* SignalWord(int signal) {
+    return signal == SIGTERM ? "SIGTERM" : "SIGINT";
+}
 
 // The module's whole operation, in its own thread: the same parts as the
 // single-link program, on the shared socket.
@@ -106,12 +114,36 @@ void RunModule(TSlot& slot, const TCtlRequest& r, const ComPortMap& map, QtUdpCh
     {
         TCtlRunner runner(parts, out, err);
         const TInventoryLine& line = slot.Result.Line;
-        runner.SetLinkName(LinkName(*line.Link));
+        const std::string linkName = LinkName(*line.Link);
+        runner.SetLinkName(linkName);
+        // Queued to this thread: it runs inside the operation's waits.
+        slot.Interrupt = [&runner](int signal) { runner.Interrupt(signal); };
         const std::int64_t start = clock.NowMs();
-        slot.Result.Outcome =
-            ApplyConfiguration(runner, {*line.Link, line.File, line.Name, std::nullopt, false});
+        TApplyOutcome& o = slot.Result.Outcome;
+        o = ApplyConfiguration(runner, {*line.Link, line.File, line.Name, std::nullopt, false});
+        if (runner.Interrupted()) {
+            // What reached the module and what it holds now, as a single
+            // apply says it; its lines become the module's message.
+            TCtlRequest request;
+            request.Command = TCtlCommand::Apply;
+            request.Target = line.Link;
+            request.File = line.File;
+            request.Name = line.Name;
+            const std::size_t mark = err.str().size();
+            o.Code = runner.ReportInterrupt(request);
+            if (c.Flags.ModuleIdentified)
+                o.NameAfter = AnsiToUtf8(c.Model.Identity.ModuleName);
+            std::istringstream said(err.str().substr(mark));
+            const std::string prefix = "klvctl: " + linkName + ": apply: ";
+            std::string text, message;
+            while (std::getline(said, text))
+                if (text.rfind(prefix, 0) == 0)
+                    message += (message.empty() ? "" : "; ") + text.substr(prefix.size());
+            o.Failure = message;
+        }
         slot.Result.Seconds = static_cast<double>(clock.NowMs() - start) / 1000.0;
         slot.Result.Ran = true;
+        slot.Interrupt = nullptr;
     }
     slot.Deliver = nullptr;
     serial.Close();
@@ -169,6 +201,7 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
     QEventLoop loop;
     std::size_t next = 0;
     int running = 0;
+    int stopSignal = 0; // a first SIGINT or SIGTERM: no module starts any more
     std::function<void(int)> finished;
     auto start = [&](int i) {
         TSlot& s = modules[static_cast<std::size_t>(i)];
@@ -192,7 +225,7 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
     spacing.setSingleShot(true);
     spacing.setInterval(kStartSpacingMs);
     auto startNext = [&] {
-        if (spacing.isActive() || running >= jobs || next >= runnable.size())
+        if (spacing.isActive() || running >= jobs || next >= runnable.size() || stopSignal != 0)
             return;
         start(runnable[next++]);
         if (next < runnable.size())
@@ -211,9 +244,31 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
         startNext();
         // Done when nothing runs and nothing waits for its start (a module
         // may end before the spacing lets the next one start).
-        if (running == 0 && next >= runnable.size())
+        if (running == 0 && (next >= runnable.size() || stopSignal != 0))
             loop.quit();
     };
+
+    // Ctrl-C or SIGTERM: every running module stops at its next point
+    // between two commands and says what reached it; those not started yet
+    // stay untouched. A second signal ends klvctl at once.
+    QtInterrupt interrupt([&](int signal) {
+        stopSignal = signal;
+        err << "klvctl: batch: " << SignalWord(signal)
+            << ": stopping every module between two commands (a second signal ends klvctl at "
+               "once)\n";
+        err.flush();
+        for (auto& s : modules)
+            if (s.Inbox)
+                QMetaObject::invokeMethod(
+                    s.Inbox,
+                    [&s, signal] {
+                        if (s.Interrupt)
+                            s.Interrupt(signal);
+                    },
+                    Qt::QueuedConnection);
+        if (running == 0)
+            loop.quit();
+    });
 
     QtClock clock;
     const std::int64_t begin = clock.NowMs();
@@ -225,11 +280,17 @@ int RunBatch(const TCtlRequest& r, const ComPortMap& comPorts, IFileSystem& fs, 
 
     std::vector<TBatchResult> results;
     for (auto& s : modules) {
+        if (!s.Result.Ran && s.Result.Line.Error.empty()) {
+            s.Result.Outcome.Code = ecInterrupted;
+            s.Result.Outcome.Failure =
+                std::string("not started: ") + SignalWord(stopSignal) + " came first";
+        }
         err << s.ErrText;
         results.push_back(std::move(s.Result));
     }
     err.flush();
-    const TBatchSummary summary = Summarise(results, seconds, jobs);
+    TBatchSummary summary = Summarise(results, seconds, jobs);
+    summary.Interrupted = stopSignal != 0;
     out << (r.Json ? BatchJson(results, summary) : BatchWords(results, summary));
     out.flush();
     if (!r.CsvFile.empty()) {

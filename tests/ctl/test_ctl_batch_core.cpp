@@ -307,7 +307,7 @@ TEST(CtlArgs, DiffApplyAndBatch) {
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         {{"diff", "COM3", "a.cfg", "--outputs", "1"}, "belong to a watchdog --time"},
-        {{"apply", "COM3"}, "expects 2"},
+        {{"apply", "COM3"}, "FILE.cfg is missing"},
         {{"batch", "l.csv", "--jobs", "0"}, "--jobs"},
         {{"batch", "l.csv", "--jobs", "129"}, "--jobs"},
         {{"batch", "l.csv", "--json", "--csv", "o.csv"}, "not both"},

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <map>
 
 #include "files/config_file.h"
@@ -53,7 +54,9 @@ class CtlBatchE2E : public ::testing::Test {
         return *sims.back();
     }
 
-    CtlRun Ctl(const QStringList& args) {
+    // interruptWhen: polled while klvctl runs; the first time it holds,
+    // klvctl gets a SIGINT, as from Ctrl-C.
+    CtlRun Ctl(const QStringList& args, std::function<bool()> interruptWhen = {}) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
@@ -64,7 +67,15 @@ class CtlBatchE2E : public ::testing::Test {
         QEventLoop loop;
         QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (interruptWhen && interruptWhen()) {
+                ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+                poll.stop();
+            }
+        });
         p.start(QStringLiteral(KLVCTL_PATH), link + args);
+        poll.start(5);
         loop.exec();
         CtlRun r;
         if (p.state() != QProcess::NotRunning) {
@@ -348,7 +359,7 @@ TEST_F(CtlBatchE2E, BatchOverFiftyEthernetAndFourSerialModulesWithTwoFaultyOnes)
         id.SerialBytes = module->state().serial;
         EXPECT_EQ(m["module_number"].toString().toStdString(), ModuleNumber(id)) << l;
         EXPECT_TRUE(m["after"]["differences"].toArray().isEmpty()) << l;
-        EXPECT_GT(m["seconds"].toDouble(), 0.0) << l;
+        EXPECT_GT(m["milliseconds"].toInt(), 0) << l;
         EXPECT_EQ(verdicts[l], l == "mac:" + MacText(*macSim.netModule(0)).toStdString()
                                    ? "unchanged"
                                    : "changed")
@@ -365,6 +376,53 @@ TEST_F(CtlBatchE2E, BatchOverFiftyEthernetAndFourSerialModulesWithTwoFaultyOnes)
     // At once: the whole batch takes about as long as its slowest module.
     EXPECT_LT(summary["seconds"].toDouble(), 2 * summary["slowest_seconds"].toDouble()) << r.out;
     EXPECT_NE(r.err.find("COM12: read: no answer"), std::string::npos) << r.err;
+}
+
+// Ctrl-C in the middle: the running modules stop between two commands, each
+// says what reached it and what it holds; those not started stay untouched.
+TEST_F(CtlBatchE2E, AnInterruptedBatchStopsEveryModuleBetweenTwoCommands) {
+    klvsim::Simulator& sim = Start(test::SimWithFreePorts(false, 5));
+    link = {"--broadcast",      "127.255.255.255",
+            "--mac-port",       QString::number(sim.macPort()),
+            "--discovery-port", QString::number(sim.discoveryPort())};
+    TConfigFileRec file = DefaultConfigFileRec();
+    file.Channels[4].Func() = cfDirect;
+    WriteFile("golden.cfg", EncodeConfigFile(file));
+    std::string inventory;
+    for (int i = 0; i < 5; ++i)
+        inventory += "mac:" + MacText(*sim.netModule(i)).toStdString() + ",golden.cfg,Band " +
+                     std::to_string(i) + "\n";
+    WriteFile("line.csv", inventory);
+    const auto channelsHeard = [&] { return Count(HeardSince(sim, 0), 'z'); };
+
+    const CtlRun r = Ctl({"batch", FilePath("line.csv"), "--jobs", "3", "--json"},
+                         [&] { return channelsHeard() >= 3; });
+    ASSERT_EQ(r.exitCode, 6) << r.err;
+    EXPECT_NE(r.err.find("SIGINT: stopping every module between two commands"), std::string::npos)
+        << r.err;
+    const QJsonObject j = Json(r);
+    int stopped = 0, notStarted = 0;
+    for (const auto& v : j["modules"].toArray()) {
+        const QJsonObject m = v.toObject();
+        EXPECT_EQ(m["verdict"].toString(), "interrupted") << r.out;
+        EXPECT_EQ(m["exit_code"].toInt(), 6);
+        const QString message = m["message"].toString();
+        if (message.startsWith("not started")) {
+            ++notStarted;
+            continue;
+        }
+        ++stopped;
+        EXPECT_NE(message.indexOf("reached the module: name"), -1) << message.toStdString();
+        EXPECT_NE(message.indexOf("not sent:"), -1) << message.toStdString();
+    }
+    EXPECT_EQ(stopped, 3) << r.out;
+    EXPECT_EQ(notStarted, 2) << r.out;
+    EXPECT_EQ(j["summary"]["interrupted"].toInt(), 5);
+    // Stopped between channels: no module got all eight, nor a restart.
+    const auto heard = HeardSince(sim, 0);
+    EXPECT_LT(Count(heard, 'z'), 3 * 8);
+    EXPECT_EQ(Count(heard, 'X'), 0);
+    EXPECT_EQ(sim.netModule(4)->state().name, "KLV Net 5"); // never started
 }
 
 TEST_F(CtlBatchE2E, BatchResultsAsCsvAndAnInventoryThatCannotBeRead) {
