@@ -402,6 +402,28 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(i.param == 0 ? "Serial" : i.param == 1 ? "Mac" : "Ip");
     });
 
+// Ctrl-C during a download: klvctl stops before the next line, says that the
+// module waits in its boot loader and how to finish; the same command does.
+TEST_F(CtlE2E, CtrlCDuringAFirmwareDownloadSaysHowToFinishIt) {
+    Start(0);
+    WriteFile("app.hex", test::MakeHexFile(4096));
+    klvsim::ModuleEngine& m = *sim->serialModule();
+    const CtlRun r = CtlInterrupted({"firmware", "COM3", FilePath("app.hex")},
+                                    [&] { return m.loaderStats().linesAccepted >= 3; });
+    EXPECT_EQ(r.exitCode, 6) << r.err;
+    EXPECT_FALSE(m.firmwareComplete());
+    EXPECT_LT(m.loaderStats().linesAccepted, 257);
+    EXPECT_NE(r.err.find("COM3: firmware: the download stopped at "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the module waits in its boot loader without complete firmware; run the "
+                         "same firmware command again to load the file"),
+              std::string::npos)
+        << r.err;
+
+    const CtlRun again = Ctl({"firmware", "COM3", FilePath("app.hex")});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(m.firmwareComplete());
+}
+
 TEST_F(CtlE2E, ABootLoaderThatNeverAnswersEndsWithNoAnswer) {
     Start(0);
     sim->serialModule()->settings().loaderFault = klvsim::LoaderFault::NoLoader;
