@@ -424,6 +424,37 @@ TEST_F(CtlE2E, CtrlCDuringAFirmwareDownloadSaysHowToFinishIt) {
     EXPECT_TRUE(m.firmwareComplete());
 }
 
+// Ctrl-C between the interface settings: the user went out, the password
+// and the addresses did not; the report names them without the password.
+TEST_F(CtlE2E, CtrlCDuringNetNamesTheSettingsSentAndNeverThePassword) {
+    Start(1);
+    WriteFile("pw", "Geheim42\n");
+    const auto userSent = [this] {
+        for (const std::string& b : Received("mac"))
+            if (!b.empty() && b[0] == 'a')
+                return true;
+        return false;
+    };
+    const auto& eth = sim->netModule(0)->state().ethernet;
+    const std::string passwordBefore = eth.Password;
+    const std::array<int, 4> ipBefore = eth.Ip;
+    const CtlRun r = CtlInterrupted({"net", MacLink(0), "--user", "admin", "--password-file",
+                                     FilePath("pw"), "--ip", "10.0.0.7", "--json"},
+                                    userSent);
+    EXPECT_EQ(r.exitCode, 6) << r.err;
+    EXPECT_EQ(eth.User, "admin");
+    EXPECT_EQ(eth.Password, passwordBefore);
+    EXPECT_EQ(eth.Ip, ipBefore);
+    EXPECT_NE(r.err.find(": net: reached the module: user\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": net: not sent: password, addresses\n"), std::string::npos) << r.err;
+    const QJsonObject o = Json(r);
+    EXPECT_EQ(o["exit_code"].toInt(), 6) << r.out;
+    EXPECT_EQ(o["not_sent"].toArray(), (QJsonArray{"password", "addresses"})) << r.out;
+    EXPECT_TRUE(o["read_back"].toBool()) << r.out;
+    EXPECT_EQ(r.out.find("Geheim42"), std::string::npos);
+    EXPECT_EQ(r.err.find("Geheim42"), std::string::npos);
+}
+
 TEST_F(CtlE2E, ABootLoaderThatNeverAnswersEndsWithNoAnswer) {
     Start(0);
     sim->serialModule()->settings().loaderFault = klvsim::LoaderFault::NoLoader;
