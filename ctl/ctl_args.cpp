@@ -158,7 +158,7 @@ const std::vector<TOptionDef>& CtlOptions() {
         {"--outputs",
          {"0,7", TArgKind::Value},
          {C::Watchdog, C::Diff, C::Apply},
-         "the outputs the watchdog switches off"},
+         "the outputs the watchdog acts on"},
         {"--ping",
          kNoValue,
          {C::Watchdog, C::Diff, C::Apply},
