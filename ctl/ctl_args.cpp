@@ -114,7 +114,7 @@ const std::vector<TCommandDef>& CtlCommands() {
          "Apply over many modules at once. INVENTORY is CSV, link,file[,name] a line (an "
          "optional header line link,file,name; files relative to the inventory's folder); one "
          "result a module and a summary; exit 0 when every module holds its file, 1 when one "
-         "does not."},
+         "does not, 6 when Ctrl-C or SIGTERM stopped it."},
     };
     return commands;
 }
