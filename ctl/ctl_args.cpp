@@ -27,7 +27,7 @@ const std::vector<TOptionDef>& OptionDefs() {
         {"--verify", false, {C::Write}},
         {"--check", false, {C::Firmware}},
         {"--pdf", true, {C::Report}},
-        {"--lang", true, {C::Report}},
+        {"--lang", true, {C::Scan, C::Report}},
         {"--key", true, {C::Clear}},
         {"--key-only", false, {C::Clear}},
         {"--time", true, {C::Watchdog}},
@@ -176,10 +176,28 @@ TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& 
 }
 
 namespace {
+// The language of the messages when --lang does not choose: that of the
+// locale (LC_ALL, LC_MESSAGES, LANG, the first one set) when it is German or
+// English, otherwise German, the window's first language.
+std::string LocaleLanguage(const EnvLookup& env) {
+    if (!env)
+        return "de";
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const auto value = env(name);
+        if (!value || value->empty())
+            continue;
+        if (value->rfind("en", 0) == 0)
+            return "en";
+        return "de";
+    }
+    return "de";
+}
+
 TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env) {
     TCtlRequest r;
     auto& errors = r.Errors;
     ReadLinkEnvironment(env, r.Link, errors);
+    r.Lang = LocaleLanguage(env);
 
     std::vector<std::string> positional;
     std::vector<std::pair<const TOptionDef*, std::string>> options;
@@ -406,8 +424,9 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
 std::string CtlUsage() {
     return "usage: klvctl [link options] COMMAND ...\n"
            "commands:\n"
-           "  scan [--json]                      COM ports and the modules that answer the\n"
-           "                                     MAC discovery\n"
+           "  scan [--json] [--lang de|en]       COM ports and the modules that answer the\n"
+           "                                     MAC discovery; the COM ports that cannot be\n"
+           "                                     used with the reason, in German or English\n"
            "  read LINK [--json] [--save FILE.cfg]\n"
            "                                     identity, module number, channels, watchdog;\n"
            "                                     --save writes the module's configuration file\n"
@@ -433,11 +452,14 @@ std::string CtlUsage() {
            "                                     only); addresses not given stay as they are\n"
            "  report FILE.cfg --pdf OUT.pdf [--lang de|en]\n"
            "                                     the configuration report as a PDF file, in\n"
-           "                                     German (default) or English\n"
+           "                                     German or English\n"
            "LINK: COM3, mac:02-00-00-01-02-03 or ip:192.168.0.20\n"
            "link options:\n" +
            LinkOptionsUsage() +
            "  --json                  machine-readable output on standard output\n"
+           "  --lang de|en            the language of the module's and the window's texts;\n"
+           "                          without it that of the locale (LC_ALL, LC_MESSAGES,\n"
+           "                          LANG) when German or English, else German\n"
            "  --version               print the version and end\n"
            "  -h, --help              this text\n"
            "environment: KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT, KLV_DISCOVERY_PORT,\n"

@@ -53,7 +53,7 @@ struct TCtlRequest {
     std::optional<std::string> Name; // write --name
     bool Verify = false;             // write --verify
     std::string PdfFile;             // report --pdf
-    std::string Lang = "de";         // report --lang: the window's language codes
+    std::string Lang = "de";         // scan, report --lang, else the locale's: "de" or "en"
 
     std::string Key = "AA0"; // clear: the reset dialog's choices all "Auto", housing 0
     bool KeyOnly = false;

@@ -22,6 +22,7 @@
 #include "link/serial_access.h"
 #include "loader/qt_loader_port.h"
 #include "protocol/dispatcher.h"
+#include "ui/qt_language.h"
 
 using namespace klv;
 
@@ -58,6 +59,13 @@ int main(int argc, char** argv) {
         return ctl::RunReportCommand(request, fs, std::cout, std::cerr);
     }
     QCoreApplication app(argc, argv);
+    // The notes on COM ports that cannot be used are the window's texts, in
+    // the language of --lang or the locale.
+    QtLanguage lang;
+    if (!lang.SelectLanguage(request.Lang)) {
+        std::cerr << "klvctl: no catalogue for the language " << request.Lang << "\n";
+        return ctl::ecFailed;
+    }
 
     QtClock clock;
     TWaits waits(clock);
@@ -78,21 +86,21 @@ int main(int argc, char** argv) {
     };
     QtLoaderSerialPort loaderPort(serial.Map());
 
-    ctl::TCtlParts parts{
-        c,
-        waits,
-        net,
-        links,
-        serial,
-        loaderPort,
-        fs,
-        [&serial](int n) { return serial.Map().Device(n).value_or(""); },
-        [&serial] {
-            std::vector<ctl::TScanEntry> blocked;
-            for (const auto& note : SerialAccessNotes(serial.Map()))
-                blocked.push_back({"COM" + std::to_string(note.ComNumber), SerialAccessText(note)});
-            return blocked;
-        }};
+    ctl::TCtlParts parts{c,
+                         waits,
+                         net,
+                         links,
+                         serial,
+                         loaderPort,
+                         fs,
+                         [&serial](int n) { return serial.Map().Device(n).value_or(""); },
+                         [&serial, &lang] {
+                             std::vector<ctl::TScanEntry> blocked;
+                             for (const auto& note : SerialAccessNotes(serial.Map()))
+                                 blocked.push_back({"COM" + std::to_string(note.ComNumber),
+                                                    SerialAccessText(note, lang)});
+                             return blocked;
+                         }};
     ctl::TCtlRunner runner(parts, std::cout, std::cerr);
     runner.ProgressBar = ::isatty(STDERR_FILENO) != 0;
     loaderPort.OnBytes = [&runner](std::string_view b) { runner.LoaderSerialBytes(b); };

@@ -1199,5 +1199,25 @@
         <source>no end-of-file record</source>
         <translation>kein Dateiende-Datensatz</translation>
     </message>
+    <message>
+        <source>%1 wird von einem anderen Programm benutzt</source>
+        <translation>%1 wird von einem anderen Programm benutzt</translation>
+    </message>
+    <message>
+        <source>%1 wird von %2 benutzt</source>
+        <translation>%1 wird von %2 benutzt</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen, und keine Gruppe gibt Zugriff; bitte den Administrator fragen</source>
+        <translation>%1: der Benutzer %2 darf es nicht öffnen, und keine Gruppe gibt Zugriff; bitte den Administrator fragen</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 ist erst seit Beginn dieser Sitzung in der Gruppe %3; ab- und wieder anmelden</source>
+        <translation>%1: der Benutzer %2 ist erst seit Beginn dieser Sitzung in der Gruppe %3; ab- und wieder anmelden</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</source>
+        <translation>%1: der Benutzer %2 darf es nicht öffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</translation>
+    </message>
 </context>
 </TS>

@@ -1199,5 +1199,25 @@
         <source>no end-of-file record</source>
         <translation>no end-of-file record</translation>
     </message>
+    <message>
+        <source>%1 wird von einem anderen Programm benutzt</source>
+        <translation>%1 is in use by another program</translation>
+    </message>
+    <message>
+        <source>%1 wird von %2 benutzt</source>
+        <translation>%1 is in use by %2</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen, und keine Gruppe gibt Zugriff; bitte den Administrator fragen</source>
+        <translation>%1: the user %2 may not open it, and no group gives access; ask the administrator</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 ist erst seit Beginn dieser Sitzung in der Gruppe %3; ab- und wieder anmelden</source>
+        <translation>%1: the user %2 is in the group %3 only since this session began; log out and in again</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</source>
+        <translation>%1: the user %2 may not open it (not in the group %3); fix: %4, then log out and in again</translation>
+    </message>
 </context>
 </TS>
