@@ -21,7 +21,8 @@ const std::vector<TOptionDef>& OptionDefs() {
     static const std::vector<TOptionDef> specs = {
         {"--json",
          false,
-         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net}},
+         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net, C::Doctor}},
+        {"--known-ip", true, {C::Doctor}},
         {"--save", true, {C::Read}},
         {"--name", true, {C::Write}},
         {"--verify", false, {C::Write}},
@@ -53,6 +54,7 @@ constexpr TCommandName kCommands[] = {
     {"scan", C::Scan},         {"read", C::Read},         {"write", C::Write},
     {"clear", C::Clear},       {"watchdog", C::Watchdog}, {"telegrams", C::Telegrams},
     {"firmware", C::Firmware}, {"net", C::Net},           {"report", C::Report},
+    {"doctor", C::Doctor},
 };
 
 std::string CommandName(TCtlCommand c) {
@@ -248,6 +250,7 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
     std::size_t want = 0;
     switch (r.Command) {
     case C::Scan:
+    case C::Doctor:
         want = 0;
         break;
     case C::Read:
@@ -277,7 +280,8 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         return r;
     }
     std::size_t next = 1;
-    if (r.Command != C::Scan && r.Command != C::Report && !r.FirmwareCheck) {
+    if (r.Command != C::Scan && r.Command != C::Report && r.Command != C::Doctor &&
+        !r.FirmwareCheck) {
         std::string error;
         r.Target = ParseLinkArg(positional[next++], error);
         if (!r.Target)
@@ -374,7 +378,12 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
             r.Net.PasswordFile = value;
         } else if (opt == "--pdf")
             r.PdfFile = value;
-        else if (opt == "--lang") {
+        else if (opt == "--known-ip") {
+            if (IsIpv4Address(value))
+                r.KnownIps.push_back(value);
+            else
+                errors.push_back("--known-ip: not an address: \"" + value + "\"");
+        } else if (opt == "--lang") {
             if (value == "de" || value == "en")
                 r.Lang = value;
             else
@@ -434,6 +443,9 @@ std::string CtlUsage() {
            "  report FILE.cfg --pdf OUT.pdf [--lang de|en]\n"
            "                                     the configuration report as a PDF file, in\n"
            "                                     German (default) or English\n"
+           "  doctor [--json] [--known-ip A]...  why a module does not show up: serial devices,\n"
+           "                                     interfaces, discovery, known addresses; exit\n"
+           "                                     1 when a finding needs action\n"
            "LINK: COM3, mac:02-00-00-01-02-03 or ip:192.168.0.20\n"
            "link options:\n" +
            LinkOptionsUsage() +

@@ -159,6 +159,7 @@ int TCtlRunner::Run(const TCtlRequest& r) {
     case TCtlCommand::Write:
         return Write(r);
     case TCtlCommand::Report:
+    case TCtlCommand::Doctor: // run by the program on its own probe
     case TCtlCommand::None:
         break;
     }

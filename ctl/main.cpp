@@ -13,9 +13,11 @@
 #include "core/version.h"
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_runner.h"
+#include "ctl/doctor_command.h"
 #include "ctl/exit_codes.h"
 #include "ctl/firmware_check.h"
 #include "ctl/qt_report_pdf.h"
+#include "doctor/qt_doctor_probe.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
         return ctl::RunReportCommand(request, fs, std::cout, std::cerr);
     }
     QCoreApplication app(argc, argv);
+    if (request.Command == ctl::TCtlCommand::Doctor) {
+        ComPortMap comMap = ScanComPortDevices();
+        comMap.AddUserEntries(request.Link.ComMap); // checked while parsing
+        QtDoctorProbe probe(std::move(comMap));
+        return ctl::RunDoctorCommand(request, probe, std::cout);
+    }
 
     QtClock clock;
     TWaits waits(clock);
