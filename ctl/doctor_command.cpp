@@ -44,8 +44,8 @@ const char* LevelName(TFindingLevel l) {
 std::string Address(const std::optional<std::array<int, 4>>& a) {
     if (!a)
         return {};
-    return std::to_string((*a)[0]) + "." + std::to_string((*a)[1]) + "." +
-           std::to_string((*a)[2]) + "." + std::to_string((*a)[3]);
+    return std::to_string((*a)[0]) + "." + std::to_string((*a)[1]) + "." + std::to_string((*a)[2]) +
+           "." + std::to_string((*a)[3]);
 }
 
 } // namespace

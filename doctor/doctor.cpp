@@ -65,13 +65,9 @@ bool Contains(const std::vector<unsigned>& v, unsigned x) {
 TFinding Make(TFindingLevel level, std::string kind, std::string subject, std::string text,
               std::vector<std::string> textArgs, std::string fix = {},
               std::vector<std::string> fixArgs = {}) {
-    return {level,
-            std::move(kind),
-            std::move(subject),
-            std::move(text),
-            std::move(textArgs),
-            std::move(fix),
-            std::move(fixArgs)};
+    return {
+        level,          std::move(kind),   std::move(subject), std::move(text), std::move(textArgs),
+        std::move(fix), std::move(fixArgs)};
 }
 
 void SerialFindings(const std::vector<TSerialDevice>& serial, const TDoctorResults& results,
@@ -90,15 +86,15 @@ void SerialFindings(const std::vector<TSerialDevice>& serial, const TDoctorResul
         const std::string& group = d.Facts.GroupName;
         switch (d.Access) {
         case TSerialAccess::Free: {
-            const auto a = std::find_if(results.SerialAnswers.begin(), results.SerialAnswers.end(),
-                                        [&](const TSerialAnswer& s) { return s.Device == d.Device; });
+            const auto a =
+                std::find_if(results.SerialAnswers.begin(), results.SerialAnswers.end(),
+                             [&](const TSerialAnswer& s) { return s.Device == d.Device; });
             if (a != results.SerialAnswers.end())
                 out.push_back(Make(TFindingLevel::Ok, "serial-module", com,
                                    "%1 (%2): a module answers.", {com, d.Device}));
             else
                 out.push_back(Make(TFindingLevel::Info, "serial-silent", com,
-                                   "%1 (%2) opens, but no module answered a read.",
-                                   {com, d.Device},
+                                   "%1 (%2) opens, but no module answered a read.", {com, d.Device},
                                    "If a module is connected there: check the cable and its "
                                    "power supply; the line runs at 9600 baud, 8 data bits, no "
                                    "parity, 1 stop bit.",
@@ -279,11 +275,10 @@ void NetworkFindings(const std::vector<TNetInterface>& interfaces,
             for (const auto& t : tried)
                 if (std::find(m.Interfaces.begin(), m.Interfaces.end(), t) == m.Interfaces.end())
                     others.push_back(t);
-            out.push_back(Make(TFindingLevel::Info, "module-one-interface", name,
-                               "%1 answers only through %2, not through %3.",
-                               {name, through, Joined(others)},
-                               "Its links go through %1; the other networks do not reach it.",
-                               {through}));
+            out.push_back(
+                Make(TFindingLevel::Info, "module-one-interface", name,
+                     "%1 answers only through %2, not through %3.", {name, through, Joined(others)},
+                     "Its links go through %1; the other networks do not reach it.", {through}));
         }
     }
     for (const auto& [address, macs] : byAddress)
@@ -297,9 +292,9 @@ void NetworkFindings(const std::vector<TNetInterface>& interfaces,
                                {}));
 
     for (const std::string& ip : plan.KnownIpsToTry) {
-        const bool answered = std::find(results.KnownIpsAnswered.begin(),
-                                        results.KnownIpsAnswered.end(),
-                                        ip) != results.KnownIpsAnswered.end();
+        const bool answered =
+            std::find(results.KnownIpsAnswered.begin(), results.KnownIpsAnswered.end(), ip) !=
+            results.KnownIpsAnswered.end();
         if (answered)
             out.push_back(Make(TFindingLevel::Ok, "known-ip-answers", ip,
                                "The known address %1 answers on the IP link.", {ip}));
@@ -339,13 +334,13 @@ void NetworkFindings(const std::vector<TNetInterface>& interfaces,
                   "module in the same network segment as this computer; the links use the UDP "
                   "ports %1 (discovery), %2 (MAC) and %3 (IP). The packet filter rules of this "
                   "computer do not drop them.";
-        out.push_back(Make(TFindingLevel::Action, "nothing-found", "network",
-                           "No module answered the discovery (UDP port %1) on %2.",
-                           {std::to_string(net.DiscoveryPort),
-                            where.empty() ? std::string("-") : Joined(where)},
-                           fix,
-                           {std::to_string(net.DiscoveryPort), std::to_string(net.MacPort),
-                            std::to_string(net.IpPort)}));
+        out.push_back(Make(
+            TFindingLevel::Action, "nothing-found", "network",
+            "No module answered the discovery (UDP port %1) on %2.",
+            {std::to_string(net.DiscoveryPort), where.empty() ? std::string("-") : Joined(where)},
+            fix,
+            {std::to_string(net.DiscoveryPort), std::to_string(net.MacPort),
+             std::to_string(net.IpPort)}));
     }
 }
 
@@ -357,8 +352,8 @@ bool RuleNamesPort(const std::string& rule, std::uint16_t port) {
         at += 5;
         std::size_t i = at;
         // The value, up to the next keyword: digits, separators and braces.
-        while (i < rule.size() && std::string_view(" {},:-0123456789").find(rule[i]) !=
-                                      std::string_view::npos)
+        while (i < rule.size() &&
+               std::string_view(" {},:-0123456789").find(rule[i]) != std::string_view::npos)
             ++i;
         const std::string value = rule.substr(at, i - at);
         std::size_t p = 0;
@@ -392,7 +387,8 @@ bool HasWord(const std::string& text, std::string_view word) {
     while ((at = text.find(word, at)) != std::string::npos) {
         const bool startOk = at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]));
         const std::size_t end = at + word.size();
-        const bool endOk = end >= text.size() || !std::isalnum(static_cast<unsigned char>(text[end]));
+        const bool endOk =
+            end >= text.size() || !std::isalnum(static_cast<unsigned char>(text[end]));
         if (startOk && endOk)
             return true;
         at = end;
@@ -540,8 +536,8 @@ std::vector<std::string> DroppingRules(const std::vector<std::string>& rules,
 
 std::vector<TFinding> Diagnose(const std::vector<TNetInterface>& interfaces,
                                const std::vector<TSerialDevice>& serial,
-                               const std::vector<std::string>& filterRules,
-                               const TDoctorPlan& plan, const TDoctorResults& results) {
+                               const std::vector<std::string>& filterRules, const TDoctorPlan& plan,
+                               const TDoctorResults& results) {
     std::vector<TFinding> out;
     SerialFindings(serial, results, out);
     NetworkFindings(interfaces, filterRules, plan, results, out);
@@ -596,6 +592,38 @@ std::string FindingFix(const ITranslator& tr, const TFinding& f) {
     return f.Fix.empty() ? std::string() : FillArgs(tr.Translate(f.Fix), f.FixArgs);
 }
 
+std::vector<std::string> DoctorInventory(const ITranslator& tr, const TDoctorReport& report) {
+    std::vector<std::string> out;
+    out.push_back(tr.Translate("Network interfaces:"));
+    for (const TNetInterface& i : report.Interfaces) {
+        std::string line = "  " + i.Name + " " + i.Address + "/" + std::to_string(i.PrefixLength);
+        if (i.Loopback)
+            line += " (loopback)";
+        else if (!i.Broadcast.empty())
+            line += ", broadcast " + i.Broadcast;
+        if (!i.Up)
+            line += ", " + tr.Translate("down");
+        out.push_back(std::move(line));
+    }
+    out.push_back(tr.Translate("Serial devices:"));
+    for (const TSerialDevice& d : report.Serial) {
+        std::string line = "  " + ComName(d) + " " + d.Device;
+        if (!d.Driver.empty())
+            line += ", driver " + d.Driver;
+        if (!d.UsbIds.empty())
+            line += ", USB " + d.UsbIds;
+        out.push_back(std::move(line));
+    }
+    std::vector<std::string> where;
+    for (const auto& t : report.Plan.Targets)
+        where.push_back(t.Broadcast + (t.Interface.empty() ? "" : " (" + t.Interface + ")"));
+    out.push_back(FillArgs(tr.Translate("Discovery: UDP port %1 to %2, %3 ms."),
+                           {std::to_string(report.Plan.Net.DiscoveryPort),
+                            where.empty() ? std::string("-") : Joined(where),
+                            std::to_string(report.Plan.WindowMs)}));
+    return out;
+}
+
 std::string DoctorWords(const ITranslator& tr, const TDoctorReport& report) {
     std::string out;
     for (const TFinding& f : report.Findings) {
@@ -607,6 +635,9 @@ std::string DoctorWords(const ITranslator& tr, const TDoctorReport& report) {
         if (!fix.empty())
             out += "  what to do: " + fix + "\n";
     }
+    out += "\n";
+    for (const std::string& line : DoctorInventory(tr, report))
+        out += line + "\n";
     return out;
 }
 

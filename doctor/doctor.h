@@ -181,8 +181,8 @@ TDoctorPlan MakePlan(const std::vector<TNetInterface>& interfaces,
 // The findings from the facts and what answered.
 std::vector<TFinding> Diagnose(const std::vector<TNetInterface>& interfaces,
                                const std::vector<TSerialDevice>& serial,
-                               const std::vector<std::string>& filterRules,
-                               const TDoctorPlan& plan, const TDoctorResults& results);
+                               const std::vector<std::string>& filterRules, const TDoctorPlan& plan,
+                               const TDoctorResults& results);
 
 // The whole run on a probe.
 TDoctorReport RunDoctor(IDoctorProbe& probe, const TDoctorOptions& options);
@@ -210,7 +210,14 @@ std::string FindingFix(const ITranslator& tr, const TFinding& f);
 // "%1 ... %2" with the arguments in place.
 std::string FillArgs(std::string text, const std::vector<std::string>& args);
 
-// The report in words, one paragraph per finding, the level first.
+// What was looked at, a line each: the interfaces with their addresses and
+// broadcast addresses, the serial devices with COM number, driver and USB
+// ids, where the discovery went. Headings end with ':'; the lines under them
+// are indented.
+std::vector<std::string> DoctorInventory(const ITranslator& tr, const TDoctorReport& report);
+
+// The report in words, one paragraph per finding, the level first, then
+// what was looked at.
 std::string DoctorWords(const ITranslator& tr, const TDoctorReport& report);
 
 } // namespace klv

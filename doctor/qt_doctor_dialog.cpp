@@ -24,7 +24,8 @@ QString LevelHtml(const ITranslator& tr, TFindingLevel level) {
         return QStringLiteral("<b style=\"color:#b00000\">%1</b>")
             .arg(Tr(tr, "Needs action").toHtmlEscaped());
     case TFindingLevel::Ok:
-        return QStringLiteral("<b style=\"color:#007000\">%1</b>").arg(Tr(tr, "Works").toHtmlEscaped());
+        return QStringLiteral("<b style=\"color:#007000\">%1</b>")
+            .arg(Tr(tr, "Works").toHtmlEscaped());
     case TFindingLevel::Info:
         break;
     }
@@ -97,6 +98,16 @@ QString TDoctorDialog::FindingsHtml(const ITranslator& tr, const TDoctorReport& 
                              QString::fromStdString(fix).toHtmlEscaped());
         html += QStringLiteral("</p>");
     }
+    html += QStringLiteral("<hr><p style=\"color:#505050\">");
+    for (const std::string& line : DoctorInventory(tr, report)) {
+        const bool heading = !line.empty() && line.back() == ':';
+        const QString text = QString::fromStdString(line).trimmed().toHtmlEscaped();
+        const bool indented = !line.empty() && line.front() == ' ';
+        html += heading    ? QStringLiteral("<b>%1</b><br>").arg(text)
+                : indented ? QStringLiteral("&nbsp;&nbsp;%1<br>").arg(text)
+                           : text + QStringLiteral("<br>");
+    }
+    html += QStringLiteral("</p>");
     return html;
 }
 
@@ -114,18 +125,18 @@ void TDoctorDialog::Render() {
     int actions = 0;
     for (const TFinding& f : m_report.Findings)
         actions += f.Level == TFindingLevel::Action ? 1 : 0;
-    m_lblSummary->setText(actions == 0
-                              ? Tr(m_tr, "Every link works.")
-                              : QString::fromStdString(FillArgs(
-                                    m_tr.Translate("%1 finding(s) need action."),
-                                    {std::to_string(actions)})));
+    m_lblSummary->setText(
+        actions == 0 ? Tr(m_tr, "Every link works.")
+                     : QString::fromStdString(FillArgs(m_tr.Translate("%1 finding(s) need action."),
+                                                       {std::to_string(actions)})));
     m_findings->setHtml(FindingsHtml(m_tr, m_report));
 }
 
 TDoctorUi::TDoctorUi(const ITranslator& tr, QMenu* mnLink, std::function<TDoctorContext()> context,
-                     THandleEvent handle, QWidget* dialogParent)
+                     THandleEvent handle, QWidget* dialogParent,
+                     TDoctorDialog::TMakeProbe makeProbe)
     : m_tr(tr) {
-    m_dialog = new TDoctorDialog(tr, std::move(context), {}, dialogParent);
+    m_dialog = new TDoctorDialog(tr, std::move(context), std::move(makeProbe), dialogParent);
     if (mnLink) {
         mnLink->addSeparator();
         m_entry = mnLink->addAction(QString());

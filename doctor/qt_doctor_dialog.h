@@ -65,8 +65,10 @@ class TDoctorDialog final : public QDialog {
 class TDoctorUi final : public QObject, public TWindowPart {
     Q_OBJECT
   public:
+    // `makeProbe`: the machine's probe by default.
     TDoctorUi(const ITranslator& tr, QMenu* mnLink, std::function<TDoctorContext()> context,
-              THandleEvent handle = {}, QWidget* dialogParent = nullptr);
+              THandleEvent handle = {}, QWidget* dialogParent = nullptr,
+              TDoctorDialog::TMakeProbe makeProbe = {});
     ~TDoctorUi() override;
 
     void Render() override {}

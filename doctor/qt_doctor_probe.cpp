@@ -52,14 +52,17 @@ void SysfsFacts(const std::string& sysTtyDir, const std::string& name, TSerialDe
     const fs::path tty = fs::path(sysTtyDir) / name;
     if (!fs::exists(tty, ec))
         return;
-    const fs::path driver = fs::read_symlink(tty / "device" / "driver", ec);
-    if (!ec)
-        d.Driver = driver.filename().string();
-    // The serial core's port device: the driver is its parent's (serial8250).
-    if (d.Driver == "port") {
-        const fs::path parent = fs::read_symlink(tty / "device" / ".." / "driver", ec);
-        if (!ec)
-            d.Driver = parent.filename().string();
+    // The serial core puts port and controller devices of its own between
+    // the tty and the hardware's driver (serial8250): look past them.
+    for (fs::path dev = fs::canonical(tty / "device", ec);
+         !ec && !dev.empty() && dev != dev.root_path(); dev = dev.parent_path()) {
+        std::error_code linkEc;
+        const std::string driver = fs::read_symlink(dev / "driver", linkEc).filename().string();
+        if (linkEc)
+            break;
+        d.Driver = driver;
+        if (driver != "port" && driver != "ctrl")
+            break;
     }
     fs::path dev = fs::canonical(tty / "device", ec);
     for (int up = 0; !ec && up < 6 && !dev.empty() && dev != dev.root_path();
@@ -246,14 +249,14 @@ TDoctorResults QtDoctorProbe::Probe(const TDoctorPlan& plan) {
         }
         QUdpSocket* raw = s.get();
         const QHostAddress broadcast(QString::fromStdString(t.Broadcast));
-        QObject::connect(raw, &QUdpSocket::readyRead, &loop, [raw, t, broadcast, &plan,
-                                                              &results] {
+        QObject::connect(raw, &QUdpSocket::readyRead, &loop, [raw, t, broadcast, &plan, &results] {
             while (raw->hasPendingDatagrams()) {
                 QByteArray data(static_cast<qsizetype>(raw->pendingDatagramSize()), '\0');
                 QHostAddress from;
                 raw->readDatagram(data.data(), data.size(), &from);
                 const std::string text = data.toStdString();
-                const std::string fromText = QHostAddress(from.toIPv4Address()).toString().toStdString();
+                const std::string fromText =
+                    QHostAddress(from.toIPv4Address()).toString().toStdString();
                 if (text.size() == kDiscoveryAnswerLength) {
                     const std::string mac = text.substr(1, 23);
                     bool known = false;

@@ -20,8 +20,7 @@ class QtDoctorProbe final : public IDoctorProbe {
   public:
     // `ownDevice`: the serial device this program holds as its open link.
     explicit QtDoctorProbe(ComPortMap map, std::string ownDevice = {},
-                           std::string sysTtyDir = "/sys/class/tty",
-                           std::string procDir = "/proc");
+                           std::string sysTtyDir = "/sys/class/tty", std::string procDir = "/proc");
 
     std::vector<TNetInterface> Interfaces() override;
     std::vector<TSerialDevice> SerialDevices() override;

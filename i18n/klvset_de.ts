@@ -1407,5 +1407,21 @@
         <source>%1 (%2) is the system console; the doctor sends nothing there.</source>
         <translation>%1 (%2) ist die Systemkonsole; die Diagnose sendet dort nichts.</translation>
     </message>
+    <message>
+        <source>Network interfaces:</source>
+        <translation>Netzwerkschnittstellen:</translation>
+    </message>
+    <message>
+        <source>Serial devices:</source>
+        <translation>Serielle Geräte:</translation>
+    </message>
+    <message>
+        <source>down</source>
+        <translation>inaktiv</translation>
+    </message>
+    <message>
+        <source>Discovery: UDP port %1 to %2, %3 ms.</source>
+        <translation>Suche: UDP-Port %1 an %2, %3 ms.</translation>
+    </message>
 </context>
 </TS>

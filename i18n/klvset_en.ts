@@ -1407,5 +1407,21 @@
         <source>%1 (%2) is the system console; the doctor sends nothing there.</source>
         <translation>%1 (%2) is the system console; the doctor sends nothing there.</translation>
     </message>
+    <message>
+        <source>Network interfaces:</source>
+        <translation>Network interfaces:</translation>
+    </message>
+    <message>
+        <source>Serial devices:</source>
+        <translation>Serial devices:</translation>
+    </message>
+    <message>
+        <source>down</source>
+        <translation>down</translation>
+    </message>
+    <message>
+        <source>Discovery: UDP port %1 to %2, %3 ms.</source>
+        <translation>Discovery: UDP port %1 to %2, %3 ms.</translation>
+    </message>
 </context>
 </TS>

@@ -71,7 +71,9 @@ class DoctorNetwork : public ::testing::Test {
   protected:
     TFakeProbe probe;
     TDoctorOptions options; // the product's broadcast address
-    void SetUp() override { probe.Ifaces = {Lo(), Eth("eth0", "192.168.0.7", 24, "192.168.0.255")}; }
+    void SetUp() override {
+        probe.Ifaces = {Lo(), Eth("eth0", "192.168.0.7", 24, "192.168.0.255")};
+    }
     TDoctorReport Run() { return RunDoctor(probe, options); }
 };
 

@@ -116,14 +116,15 @@ TEST(DoctorProbe, UnreadableDeviceForAnotherUser) {
     ASSERT_EQ(::chmod(pty.Path.c_str(), 0660), 0);
     QProcess p;
     p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", KLVCTL_PATH,
-                        "--broadcast", "127.255.255.255", "--discovery-port", "1",
-                        "--com", "4=" + QString::fromStdString(pty.Path), "doctor", "--json"});
+                        "--broadcast", "127.255.255.255", "--discovery-port", "1", "--com",
+                        "4=" + QString::fromStdString(pty.Path), "doctor", "--json"});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
     const auto found = OfKind(Findings(p.readAllStandardOutput()), "serial-no-permission");
     ASSERT_EQ(found.size(), 1u) << p.readAllStandardError().toStdString();
     const QString text = found[0].value("text").toString();
-    EXPECT_TRUE(text.startsWith("COM4 (" + QString::fromStdString(pty.Path) + ")")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("COM4 (" + QString::fromStdString(pty.Path) + ")"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("the user nobody may not open it (not in the group dialout)"))
         << text.toStdString();
     EXPECT_EQ(found[0].value("fix").toString(),
@@ -170,8 +171,8 @@ $CTL $P doctor --json > $D/second.json; echo $? > $D/second.rc
 )SH";
 
 TEST(DoctorNamespaces, SubnetsInterfacesAndDuplicateAddress) {
-    if (!CanRun("unshare", {"-n", "ip", "link", "add", "name", "t0", "type", "veth", "peer", "name",
-                            "t1"}))
+    if (!CanRun("unshare",
+                {"-n", "ip", "link", "add", "name", "t0", "type", "veth", "peer", "name", "t1"}))
         GTEST_SKIP() << "this machine cannot make network namespaces with veth pairs";
     if (!CanRun("nsenter", {"--version"}))
         GTEST_SKIP() << "nsenter is missing";
