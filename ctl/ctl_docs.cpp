@@ -154,9 +154,13 @@ std::string BashCompletion() {
                 k += std::string(":") + a.Words;
             kinds.push_back("'" + k + "'");
         }
-        s += std::string("        ") + c.Name + ")\n"
-             "            options='" + Join(options, " ") + "'\n"
-             "            kinds=(" + Join(kinds, " ") + ")\n";
+        s += std::string("        ") + c.Name +
+             ")\n"
+             "            options='" +
+             Join(options, " ") +
+             "'\n"
+             "            kinds=(" +
+             Join(kinds, " ") + ")\n";
         // The firmware file's check takes the file alone.
         if (c.Command == TCtlCommand::Firmware)
             s += "            [[ \" ${COMP_WORDS[*]} \" == *' --check '* ]] && kinds=(file)\n";
@@ -233,8 +237,7 @@ std::string ManPage(const std::string& version) {
         for (const auto& c : CtlCommands())
             if (Takes(o, c.Command))
                 commands.push_back(c.Name);
-        m += ".TP\n" + RoffOption(o) + "\n" + Roff(o.Help) + " (" + Join(commands, ", ") +
-             ").\n";
+        m += ".TP\n" + RoffOption(o) + "\n" + Roff(o.Help) + " (" + Join(commands, ", ") + ").\n";
     }
     m += ".SH LINK OPTIONS\n";
     for (const auto& o : CtlLinkOptions())

@@ -12,7 +12,7 @@ namespace {
 int g_pipe[2] = {-1, -1};
 
 void Restore(int signal) {
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(signal, &dfl, nullptr);
@@ -44,7 +44,7 @@ QtInterrupt::QtInterrupt(std::function<void(int)> onSignal) : m_onSignal(std::mo
         if (m_onSignal)
             m_onSignal(b);
     });
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
     sigaddset(&sa.sa_mask, SIGINT);

@@ -65,13 +65,13 @@ bool TSentSteps::SerialWrite(std::string_view bytes) {
 
 bool TSentSteps::UdpBroadcast(std::string_view bytes, std::uint16_t port) {
     const bool ok = m_inner.UdpBroadcast(bytes, port);
-    if (ok && !m_link.MacPrefix.empty() && bytes.substr(0, m_link.MacPrefix.size()) == m_link.MacPrefix)
+    if (ok && !m_link.MacPrefix.empty() &&
+        bytes.substr(0, m_link.MacPrefix.size()) == m_link.MacPrefix)
         Record(bytes.substr(m_link.MacPrefix.size()));
     return ok;
 }
 
-bool TSentSteps::UdpSend(std::string_view bytes, const std::string& address,
-                         std::uint16_t port) {
+bool TSentSteps::UdpSend(std::string_view bytes, const std::string& address, std::uint16_t port) {
     const bool ok = m_inner.UdpSend(bytes, address, port);
     if (ok)
         Record(bytes.substr(0, bytes.find('\r')));

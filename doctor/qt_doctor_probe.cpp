@@ -240,54 +240,74 @@ TDoctorResults QtDoctorProbe::Probe(const TDoctorPlan& plan) {
         const int on = 1;
         ::setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_BROADCAST, &on,
                      sizeof on);
+        bool onDevice = false;
         if (!t.Interface.empty()) {
             // Out by this interface only (allowed without privileges on
             // current kernels; where refused, the routing table decides).
             const std::string dev = t.Interface;
-            ::setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_BINDTODEVICE,
-                         dev.c_str(), static_cast<socklen_t>(dev.size()));
+            onDevice =
+                ::setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_BINDTODEVICE,
+                             dev.c_str(), static_cast<socklen_t>(dev.size())) == 0;
         }
         QUdpSocket* raw = s.get();
-        const QHostAddress broadcast(QString::fromStdString(t.Broadcast));
-        QObject::connect(raw, &QUdpSocket::readyRead, &loop, [raw, t, broadcast, &plan, &results] {
-            while (raw->hasPendingDatagrams()) {
-                QByteArray data(static_cast<qsizetype>(raw->pendingDatagramSize()), '\0');
-                QHostAddress from;
-                raw->readDatagram(data.data(), data.size(), &from);
-                const std::string text = data.toStdString();
-                const std::string fromText =
-                    QHostAddress(from.toIPv4Address()).toString().toStdString();
-                if (text.size() == kDiscoveryAnswerLength) {
-                    const std::string mac = text.substr(1, 23);
-                    bool known = false;
-                    for (const auto& a : results.Answers)
-                        known = known || (a.MacText == mac && a.Broadcast == t.Broadcast);
-                    if (known)
+        // With the product's broadcast address, a module whose address lies in
+        // another subnet ignores the interface's own broadcast address but
+        // takes the limited one, as the configurator sends it; bound to the
+        // interface, that one leaves by this interface alone.
+        const bool limitedToo = onDevice && plan.Net.BroadcastAddress == "255.255.255.255" &&
+                                t.Broadcast != plan.Net.BroadcastAddress;
+        const QHostAddress directed(QString::fromStdString(t.Broadcast));
+        const QHostAddress broadcast =
+            limitedToo ? QHostAddress(QString::fromStdString(plan.Net.BroadcastAddress)) : directed;
+        QObject::connect(
+            raw, &QUdpSocket::readyRead, &loop, [raw, t, directed, broadcast, &plan, &results] {
+                while (raw->hasPendingDatagrams()) {
+                    QByteArray data(static_cast<qsizetype>(raw->pendingDatagramSize()), '\0');
+                    QHostAddress from;
+                    raw->readDatagram(data.data(), data.size(), &from);
+                    const std::string text = data.toStdString();
+                    const std::string fromText =
+                        QHostAddress(from.toIPv4Address()).toString().toStdString();
+                    if (text.size() == kDiscoveryAnswerLength) {
+                        const std::string mac = text.substr(1, 23);
+                        bool known = false;
+                        for (const auto& a : results.Answers)
+                            known = known || (a.MacText == mac && a.Broadcast == t.Broadcast);
+                        if (known)
+                            continue;
+                        results.Answers.push_back(
+                            {mac, fromText, t.Interface, t.Broadcast, {}, {}});
+                        // Its own address settings, over the MAC link.
+                        // To both broadcast addresses the discovery went to:
+                        // each module takes at least one of them.
+                        const std::string query = MacTextToPrefix(mac) + "C";
+                        raw->writeDatagram(query.data(), static_cast<qint64>(query.size()),
+                                           directed, plan.Net.MacPort);
+                        if (broadcast != directed)
+                            raw->writeDatagram(query.data(), static_cast<qint64>(query.size()),
+                                               broadcast, plan.Net.MacPort);
                         continue;
-                    results.Answers.push_back({mac, fromText, t.Interface, t.Broadcast, {}, {}});
-                    // Its own address settings, over the MAC link.
-                    const std::string query = MacTextToPrefix(mac) + "C";
-                    raw->writeDatagram(query.data(), static_cast<qint64>(query.size()), broadcast,
-                                       plan.Net.MacPort);
-                    continue;
-                }
-                if (text.size() <= kMacPrefixLength)
-                    continue;
-                const std::string prefix = text.substr(0, kMacPrefixLength);
-                const auto c = ParseSettingsReply(std::string_view(text).substr(kMacPrefixLength));
-                if (!c)
-                    continue;
-                for (auto& a : results.Answers)
-                    if (a.Broadcast == t.Broadcast && MacTextToPrefix(a.MacText) == prefix) {
-                        a.Ip = c->Ip;
-                        a.NetMask = c->NetMask;
-                        a.Dhcp = c->Dhcp;
                     }
-            }
-        });
+                    if (text.size() <= kMacPrefixLength)
+                        continue;
+                    const std::string prefix = text.substr(0, kMacPrefixLength);
+                    const auto c =
+                        ParseSettingsReply(std::string_view(text).substr(kMacPrefixLength));
+                    if (!c)
+                        continue;
+                    for (auto& a : results.Answers)
+                        if (a.Broadcast == t.Broadcast && MacTextToPrefix(a.MacText) == prefix) {
+                            a.Ip = c->Ip;
+                            a.NetMask = c->NetMask;
+                            a.Dhcp = c->Dhcp;
+                        }
+                }
+            });
         static const QByteArray kDiscover("_?");
-        if (raw->writeDatagram(kDiscover, broadcast, plan.Net.DiscoveryPort) < 0)
+        if (raw->writeDatagram(kDiscover, directed, plan.Net.DiscoveryPort) < 0)
             results.SendErrors.push_back(t.Broadcast + ": " + raw->errorString().toStdString());
+        if (limitedToo)
+            raw->writeDatagram(kDiscover, broadcast, plan.Net.DiscoveryPort);
         sockets.push_back(std::move(s));
     }
 
@@ -343,7 +363,8 @@ TDoctorResults QtDoctorProbe::Probe(const TDoctorPlan& plan) {
         ports.push_back(std::move(port));
     }
 
-    QTimer::singleShot(plan.WindowMs, &loop, &QEventLoop::quit);
+    // The whole window, not the coarse timer's 5 % less.
+    QTimer::singleShot(plan.WindowMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 
     for (auto& p : ports)

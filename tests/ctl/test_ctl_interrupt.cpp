@@ -35,9 +35,9 @@ Outcome RunCtl(World& w, const std::vector<std::string>& args, std::int64_t inte
     std::ostringstream out, err;
     Outcome o;
     {
-        ctl::TCtlRunner runner({w.c, w.waits, w.net, w.links, w.serial, w.loaderPort, w.fs,
-                                nullptr, nullptr},
-                               out, err);
+        ctl::TCtlRunner runner(
+            {w.c, w.waits, w.net, w.links, w.serial, w.loaderPort, w.fs, nullptr, nullptr}, out,
+            err);
         if (interruptAtMs >= 0)
             w.clock.Post(interruptAtMs, [&runner] { runner.Interrupt(SIGINT); });
         o.Code = runner.Run(request);
@@ -63,8 +63,8 @@ TConfigFileRec Golden() {
     return rec;
 }
 
-const std::vector<std::string> kWriteSteps = {"name", "A0", "A1", "A2", "A3",   "A4",
-                                              "A5",   "A6", "A7", "restart"};
+const std::vector<std::string> kWriteSteps = {"name", "A0", "A1", "A2", "A3",
+                                              "A4",   "A5", "A6", "A7", "restart"};
 
 std::string Joined(std::vector<std::string>::const_iterator from,
                    std::vector<std::string>::const_iterator to) {
@@ -159,8 +159,10 @@ TEST(CtlInterrupt, ClearAndTelegramsStopBetweenTwoCommandsAndSayItInJson) {
         // The name clear at 20 ms, channels every 500 ms after it.
         {{"clear", "COM3", "--json"}, 20 + 500 + 250, R"(["name","A0"])", R"(["A1",)"},
         // Telegram halves every step.
-        {{"telegrams", "COM3", "write", "tg.bin", "--json"}, 20 + 3 * kTelegramStepMs / 2,
-         R"(["E0 half 1","E0 half 2"])", R"(["E1 half 1",)"},
+        {{"telegrams", "COM3", "write", "tg.bin", "--json"},
+         20 + 3 * kTelegramStepMs / 2,
+         R"(["E0 half 1","E0 half 2"])",
+         R"(["E1 half 1",)"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Args[0]);
