@@ -200,6 +200,20 @@ TEST_F(DoctorNetwork, NoInterfaceUpButLoopback) {
     EXPECT_TRUE(probe.SeenPlan.Targets.empty());
 }
 
+// A loopback address is a subnet of this computer only for a module that
+// answered through loopback (a virtual one); through a network it reaches
+// nothing.
+TEST_F(DoctorNetwork, LoopbackAddressCountsOnlyThroughLoopback) {
+    probe.Results.Answers = {
+        Answer(kMac1, "192.168.0.20", "eth0", "192.168.0.255", {{127, 0, 0, 2}})};
+    EXPECT_EQ(OfKind(Run(), "module-outside-subnets").size(), 1u);
+    options.Net.BroadcastAddress = "127.255.255.255";
+    probe.Results.Answers = {Answer(kMac1, "127.0.0.1", "lo", "127.255.255.255", {{127, 0, 0, 2}})};
+    const TDoctorReport r = Run();
+    EXPECT_EQ(OfKind(r, "module-found").size(), 1u) << Words(r);
+    EXPECT_FALSE(r.NeedsAction()) << Words(r);
+}
+
 // A broadcast address of one's own keeps the whole run inside its network:
 // the discovery goes there alone and known addresses outside are not tried.
 TEST(DoctorPlan, OwnBroadcastAddressKeepsTheRunInItsNetwork) {

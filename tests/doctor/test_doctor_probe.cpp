@@ -82,6 +82,19 @@ TEST(DoctorProbe, PseudoTerminalWithoutPermissions) {
         EXPECT_EQ(d.Access, TSerialAccess::NoGroup);
 }
 
+// The filter tools are read while the probes wait; one still busy when the
+// window ends is not waited for.
+TEST(DoctorProbe, FilterRulesAreReadFromTheToolsThatAnswerInTime) {
+    QtDoctorProbe probe{ComPortMap()};
+    probe.FilterCommands = {{"sh", "-c", "echo 'udp dport 41535 drop'; echo ''"},
+                            {"sh", "-c", "sleep 5; echo 'late rule'"},
+                            {"no-such-filter-tool"}};
+    TDoctorPlan plan;
+    plan.WindowMs = 500;
+    probe.Probe(plan);
+    EXPECT_EQ(probe.FilterRules(), std::vector<std::string>{"udp dport 41535 drop"});
+}
+
 bool CanRun(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
