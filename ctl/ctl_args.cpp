@@ -102,6 +102,12 @@ const std::vector<TCommandDef>& CtlCommands() {
          C::Report,
          {{"FILE.cfg", TArgKind::File}},
          "The configuration report of the file as a PDF file, in German or English (--lang)."},
+        {"doctor",
+         C::Doctor,
+         {},
+         "Why a module does not show up: serial devices, interfaces, the discovery on each, "
+         "known addresses, filter rules; each finding with what to do. Exit code 1 when a "
+         "finding needs action."},
     };
     return commands;
 }
@@ -117,8 +123,12 @@ const std::vector<TOptionDef>& CtlOptions() {
     static const std::vector<TOptionDef> options = {
         {"--json",
          kNoValue,
-         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net},
+         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net, C::Doctor},
          "one JSON object on standard output, also when the command fails"},
+        {"--known-ip",
+         {"A", TArgKind::Value},
+         {C::Doctor},
+         "a known IP address to try (repeatable), as the IP list holds them"},
         {"--save",
          {"FILE.cfg", TArgKind::File},
          {C::Read},
@@ -453,7 +463,8 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         return r;
     }
     std::size_t next = 1;
-    if (r.Command != C::Scan && r.Command != C::Report && !r.FirmwareCheck) {
+    if (r.Command != C::Scan && r.Command != C::Report && r.Command != C::Doctor &&
+        !r.FirmwareCheck) {
         std::string error;
         const std::string& text = positional[next++];
         r.Target = ParseLinkArg(text, error);
@@ -551,6 +562,11 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
             if (value.empty())
                 errors.push_back("--password-file: empty file name");
             r.Net.PasswordFile = value;
+        } else if (opt == "--known-ip") {
+            if (IsIpv4Address(value))
+                r.KnownIps.push_back(value);
+            else
+                errors.push_back("--known-ip: not an address: \"" + value + "\"");
         } else if (opt == "--pdf")
             r.PdfFile = value;
         else if (opt == "--lang") {

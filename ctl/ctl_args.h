@@ -30,6 +30,7 @@ enum class TCtlCommand {
     Firmware,
     Net,
     Report,
+    Doctor,
 };
 
 // The settings the net command changes; an address not given keeps what the
@@ -71,6 +72,8 @@ struct TCtlRequest {
     bool FirmwareCheck = false; // firmware --check FILE: the file only, no link
 
     TNetRequest Net;
+
+    std::vector<std::string> KnownIps; // doctor --known-ip, repeatable
 
     std::vector<std::string> Errors; // refused: nothing is done
 };

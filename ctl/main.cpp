@@ -15,12 +15,14 @@
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_docs.h"
 #include "ctl/ctl_runner.h"
+#include "ctl/doctor_command.h"
 #include "ctl/exit_codes.h"
 #include "ctl/firmware_check.h"
 #include "ctl/json_writer.h"
 #include "ctl/link_arg.h"
 #include "ctl/qt_interrupt.h"
 #include "ctl/qt_report_pdf.h"
+#include "doctor/qt_doctor_probe.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
@@ -110,6 +112,12 @@ int main(int argc, char** argv) {
     if (!lang.SelectLanguage(request.Lang)) {
         std::cerr << "klvctl: no catalogue for the language " << request.Lang << "\n";
         return ctl::ecFailed;
+    }
+    if (request.Command == ctl::TCtlCommand::Doctor) {
+        ComPortMap comMap = found;
+        comMap.AddUserEntries(request.Link.ComMap); // checked while parsing
+        QtDoctorProbe probe(std::move(comMap));
+        return ctl::RunDoctorCommand(request, probe, std::cout);
     }
 
     QtClock clock;
