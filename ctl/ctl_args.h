@@ -33,6 +33,7 @@ enum class TCtlCommand {
     Diff,
     Apply,
     Batch,
+    Doctor,
 };
 
 // batch: at most this many modules at once (a thread each), all of an
@@ -66,7 +67,7 @@ struct TCtlRequest {
     std::optional<std::string> Name; // write, diff, apply --name
     bool Verify = false;             // write --verify
     std::string PdfFile;             // report --pdf
-    std::string Lang = "de";         // report --lang: the window's language codes
+    std::string Lang = "de";         // scan, report --lang, else the locale's: "de" or "en"
 
     std::string Key = "AA0"; // clear: the reset dialog's choices all "Auto", housing 0
     bool KeyOnly = false;
@@ -84,6 +85,8 @@ struct TCtlRequest {
     bool FirmwareCheck = false; // firmware --check FILE: the file only, no link
 
     TNetRequest Net;
+
+    std::vector<std::string> KnownIps; // doctor --known-ip, repeatable
 
     std::vector<std::string> Errors; // refused: nothing is done
 };

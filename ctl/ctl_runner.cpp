@@ -424,6 +424,7 @@ int TCtlRunner::Dispatch(const TCtlRequest& r) {
     }
     case TCtlCommand::Batch: // the program runs it: it needs a thread per module
     case TCtlCommand::Report:
+    case TCtlCommand::Doctor: // run by the program on its own probe
     case TCtlCommand::None:
         break;
     }

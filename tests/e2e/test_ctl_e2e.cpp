@@ -66,9 +66,11 @@ class CtlE2E : public ::testing::Test {
             env.remove(kTestTimeScaleVariable);
         else
             env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
-        for (const char* name :
-             {"KLV_BROADCAST", "KLV_MAC_PORT", "KLV_IP_PORT", "KLV_DISCOVERY_PORT", "KLV_COM_MAP"})
+        for (const char* name : {"KLV_BROADCAST", "KLV_MAC_PORT", "KLV_IP_PORT",
+                                 "KLV_DISCOVERY_PORT", "KLV_COM_MAP", "LC_ALL", "LC_MESSAGES"})
             env.remove(QString::fromLatin1(name));
+        // The language of the texts when no --lang chooses: the locale's.
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         p.setProcessEnvironment(env);
         QEventLoop loop;
         QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
