@@ -1222,6 +1222,8 @@
     <message>
         <source>%1: der Benutzer %2 darf es nicht oeffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</source>
         <translation>%1: der Benutzer %2 darf es nicht öffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</translation>
+    </message>
+    <message>
         <source>No serial device was found.</source>
         <translation>Kein serielles Gerät gefunden.</translation>
     </message>

@@ -1222,6 +1222,8 @@
     <message>
         <source>%1: der Benutzer %2 darf es nicht oeffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</source>
         <translation>%1: the user %2 may not open it (not in the group %3); fix: %4, then log out and in again</translation>
+    </message>
+    <message>
         <source>No serial device was found.</source>
         <translation>No serial device was found.</translation>
     </message>
