@@ -123,12 +123,12 @@ TCtlRunner::TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err)
         m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << text
               << "\n";
     });
-    m_p.c.Hooks = m_hooks.get();
+    m_p.c.SetHooks(*m_hooks.get());
     m_loaderDialogs = std::make_unique<TLoaderDialogs>(*this);
 }
 
 TCtlRunner::~TCtlRunner() {
-    m_p.c.Hooks = &DefaultDisplayHooks();
+    m_p.c.SetHooks(DefaultDisplayHooks());
 }
 
 int TCtlRunner::Fail(int code, const std::string& step, const std::string& message) {
@@ -169,7 +169,7 @@ int TCtlRunner::Run(const TCtlRequest& r) {
 
 int TCtlRunner::OpenLink(const TLinkTarget& link, bool needAnswer) {
     auto& c = m_p.c;
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     if (link.Kind == lkNone)
         return Fail(ecRefused, "open", "no link");
     m_p.links.Open(link);
@@ -188,7 +188,7 @@ int TCtlRunner::OpenLink(const TLinkTarget& link, bool needAnswer) {
 
 bool TCtlRunner::AwaitRead() {
     auto& c = m_p.c;
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     m_p.waits.WaitForFlag(kAnswerWaitMs, c.Flags.ModuleIdentified);
     return c.Flags.ModuleIdentified;
 }
@@ -515,9 +515,9 @@ int TCtlRunner::Firmware(const TCtlRequest& r) {
               << ": read: no answer from the module; looking for its boot loader\n";
         if (r.Target->Kind == lkIp) {
             // The failed connection dropped the address; the download needs it.
-            c.Link.PeerIp = r.Target->Ip;
-            c.Link.PeerPort = c.Net.IpPort;
-            c.Link.LinkKind = lkIp;
+            c.EditLink().PeerIp = r.Target->Ip;
+            c.EditLink().PeerPort = c.Net.IpPort;
+            c.EditLink().LinkKind = lkIp;
         }
     }
 

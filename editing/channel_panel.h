@@ -154,7 +154,7 @@ class TChannelEditor final {
     void WatchdogStateShown();
 
   private:
-    TChannelRec& Rec(int n) { return m_c.Model.Channels.at(static_cast<std::size_t>(n)); }
+    TChannelRec& Rec(int n) { return m_c.EditModel().Channels.at(static_cast<std::size_t>(n)); }
     TChannelPanelState& State(int n) { return m_panels.at(static_cast<std::size_t>(n)); }
     void SelectBase(int n, TTimeSlot slot, int index);
     void Shown(int n);

@@ -50,7 +50,7 @@ ITransportPort& DefaultTransport() {
 }
 
 void NormaliseAndRefreshChannel(TConfigurator& c, int channel) {
-    c.Model.NormaliseChannel(channel);
+    c.EditModel().NormaliseChannel(channel);
 }
 
 void ShowWatchdogStateCore(TConfigurator& c) {
@@ -71,7 +71,7 @@ void ShowWatchdogStateCore(TConfigurator& c) {
                 if ((wd.WatchdogOutputs >> i) & 1) {
                     // The reservation edits the working block only: the module's
                     // baseline keeps its function, so the channel shows changed.
-                    c.Model.Channels[i].Func() = cfNone;
+                    c.EditModel().Channels[i].Func() = cfNone;
                     c.Hooks->RefreshChannelPanel(c, i);
                     v.Panels[i].WatchdogReserved = true;
                     v.Panels[i].InputLabelText = c.T("Watchdog Signal");
@@ -92,7 +92,7 @@ void ApplyFeatureFlags(TConfigurator& c) {
     c.View.btnSgSendEnabled = f.ffTelegrams;
     c.View.btnSgReceiveEnabled = f.ffTelegrams;
     if (!f.ffWatchdog) {
-        c.Model.Watchdog.WatchdogTime = 0;
+        c.EditModel().Watchdog.WatchdogTime = 0;
         c.Hooks->ShowWatchdogState(c);
     }
 }

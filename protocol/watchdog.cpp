@@ -68,7 +68,7 @@ TWatchdogSetting btnSetWDClick(const TWatchdogDialogState& st) {
 void SetWatchdog(TConfigurator& c, const TWatchdogSetting& setting) {
     if (!CanSetWatchdog(c.Flags))
         return;
-    c.Model.Watchdog = setting;
+    c.EditModel().Watchdog = setting;
     c.Send(CmdSetWatchdog(c.Model.Watchdog));
     c.Hooks->ShowWatchdogState(c);
 }
@@ -77,7 +77,7 @@ void mnSetWDClick(TConfigurator& c, IWatchdogDialog& dialog) {
     if (!CanSetWatchdog(c.Flags))
         return;
     if (auto chosen = dialog.Exec({c.Model.Watchdog, c.Link.LinkKind})) {
-        c.Model.Watchdog = *chosen;
+        c.EditModel().Watchdog = *chosen;
         c.Send(CmdSetWatchdog(c.Model.Watchdog));
     }
     c.Hooks->ShowWatchdogState(c);

@@ -118,7 +118,7 @@ struct World {
     test::MemoryFileSystem fs;
 
     World() {
-        c.Transport = &line;
+        c.SetTransport(line);
         links.ComPortLimit = kCom;
     }
     std::vector<Sent> Finish() {
@@ -226,7 +226,7 @@ const Case kCases[] = {
     {"TelegramsWrite",
      [](World& w) {
          TTelegramEditor editor(w.c, w.waits);
-         w.c.Model.Telegrams = SampleTelegrams(); // the grid as typed
+         w.c.EditModel().Telegrams = SampleTelegrams(); // the grid as typed
          editor.ShowTable();
          editor.SendTelegrams();
      },
