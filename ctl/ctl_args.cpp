@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "core/text.h"
+#include "ctl/exit_codes.h"
+#include "link/com_port_map.h"
 
 namespace klv::ctl {
 
@@ -11,56 +13,166 @@ namespace {
 
 using C = TCtlCommand;
 
-struct TOptionDef {
-    const char* Name;
-    bool TakesValue;
-    std::vector<TCtlCommand> Commands; // empty: every command
-};
+constexpr TArgDef kNoValue{"", TArgKind::None};
+constexpr TArgDef kLink{"LINK", TArgKind::Link};
 
-const std::vector<TOptionDef>& OptionDefs() {
-    static const std::vector<TOptionDef> specs = {
-        {"--json",
-         false,
-         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net}},
-        {"--save", true, {C::Read}},
-        {"--name", true, {C::Write}},
-        {"--verify", false, {C::Write}},
-        {"--check", false, {C::Firmware}},
-        {"--pdf", true, {C::Report}},
-        {"--lang", true, {C::Report}},
-        {"--key", true, {C::Clear}},
-        {"--key-only", false, {C::Clear}},
-        {"--time", true, {C::Watchdog}},
-        {"--outputs", true, {C::Watchdog}},
-        {"--ping", false, {C::Watchdog}},
-        {"--ip", true, {C::Net}},
-        {"--mask", true, {C::Net}},
-        {"--gw", true, {C::Net}},
-        {"--target", true, {C::Net}},
-        {"--dhcp", false, {C::Net}},
-        {"--no-dhcp", false, {C::Net}},
-        {"--user", true, {C::Net}},
-        {"--password-file", true, {C::Net}},
-    };
-    return specs;
+// Edits from a to b (a letter left out, added, changed, or two swapped), for
+// the nearest command or option to a typo.
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0u : 1u)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
 }
 
-struct TCommandName {
-    const char* Name;
-    TCtlCommand Command;
-};
-constexpr TCommandName kCommands[] = {
-    {"scan", C::Scan},         {"read", C::Read},         {"write", C::Write},
-    {"clear", C::Clear},       {"watchdog", C::Watchdog}, {"telegrams", C::Telegrams},
-    {"firmware", C::Firmware}, {"net", C::Net},           {"report", C::Report},
-};
+// " (did you mean write?)" when one name is close enough to be a typo.
+std::string NearestOf(const std::string& typed, const std::vector<std::string>& names) {
+    std::string best;
+    std::size_t bestDistance = std::string::npos;
+    for (const auto& name : names) {
+        const std::size_t d = Distance(typed, name);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = name;
+        }
+    }
+    // A third of the name may be wrong, at least one letter.
+    if (best.empty() || bestDistance > std::max<std::size_t>(1, best.size() / 3))
+        return {};
+    return " (did you mean " + best + "?)";
+}
 
 std::string CommandName(TCtlCommand c) {
-    for (const auto& k : kCommands)
-        if (k.Command == c)
-            return k.Name;
-    return "";
+    const TCommandDef* def = FindCommand(c);
+    return def ? def->Name : "";
 }
+
+} // namespace
+
+const std::vector<TCommandDef>& CtlCommands() {
+    static const std::vector<TCommandDef> commands = {
+        {"scan", C::Scan, {}, "COM ports and the modules that answer the MAC discovery."},
+        {"read",
+         C::Read,
+         {kLink},
+         "Identity, module number, channels and watchdog of the module; --save writes its "
+         "configuration file."},
+        {"write",
+         C::Write,
+         {kLink, {"FILE.cfg", TArgKind::File}},
+         "Write the file's channels and name (or NAME), then read the module; --verify fails "
+         "when the module's channels differ from the file's."},
+        {"clear",
+         C::Clear,
+         {kLink},
+         "Clear the module to its delivery state (variant key default AA0); --key-only sets the "
+         "key only."},
+        {"watchdog",
+         C::Watchdog,
+         {kLink},
+         "Set the communication watchdog (S: 0 or off, 0.5 to 20.0); --ping on MAC and IP links "
+         "only."},
+        {"telegrams",
+         C::Telegrams,
+         {kLink, {"read|write", TArgKind::Word, "read write"}, {"FILE", TArgKind::File}},
+         "The eight data telegrams from or to FILE (152 bytes, the layout of emsg.bin)."},
+        {"firmware",
+         C::Firmware,
+         {kLink, {"FILE.hex", TArgKind::File}},
+         "Check the file, then load it into the boot loader (also a module left there by a cut "
+         "download); with --check and no LINK, check the file only and print what it holds."},
+        {"net",
+         C::Net,
+         {kLink},
+         "The Ethernet interface settings (mac:... only); addresses not given stay as they are."},
+        {"report",
+         C::Report,
+         {{"FILE.cfg", TArgKind::File}},
+         "The configuration report of the file as a PDF file, in German (default) or English."},
+    };
+    return commands;
+}
+
+const TCommandDef* FindCommand(TCtlCommand command) {
+    for (const auto& def : CtlCommands())
+        if (def.Command == command)
+            return &def;
+    return nullptr;
+}
+
+const std::vector<TOptionDef>& CtlOptions() {
+    static const std::vector<TOptionDef> options = {
+        {"--json",
+         kNoValue,
+         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net},
+         "one JSON object on standard output, also when the command fails"},
+        {"--save",
+         {"FILE.cfg", TArgKind::File},
+         {C::Read},
+         "write the module's configuration file"},
+        {"--name",
+         {"NAME", TArgKind::Value},
+         {C::Write},
+         "the module name to write (20 characters)"},
+        {"--verify", kNoValue, {C::Write}, "compare the channels the module reports with the file"},
+        {"--check", kNoValue, {C::Firmware}, "check the file only; nothing is opened"},
+        {"--pdf", {"OUT.pdf", TArgKind::File}, {C::Report}, "the PDF file to write", true},
+        {"--lang", {"de|en", TArgKind::Word, "de en"}, {C::Report}, "the report's language"},
+        {"--key",
+         {"KEY", TArgKind::Value},
+         {C::Clear},
+         "variant key: port A/S/E/U, output A/L/R, housing 0/1 (default AA0)"},
+        {"--key-only", kNoValue, {C::Clear}, "set the variant key only"},
+        {"--time", {"S", TArgKind::Value}, {C::Watchdog}, "0 or off, or 0.5 to 20.0 seconds", true},
+        {"--outputs",
+         {"0,7", TArgKind::Value},
+         {C::Watchdog},
+         "the outputs the watchdog switches off"},
+        {"--ping", kNoValue, {C::Watchdog}, "a ping keeps the watchdog from firing"},
+        {"--ip", {"A", TArgKind::Value}, {C::Net}, "the IP address"},
+        {"--mask", {"A", TArgKind::Value}, {C::Net}, "the network mask"},
+        {"--gw", {"A", TArgKind::Value}, {C::Net}, "the gateway"},
+        {"--target", {"A", TArgKind::Value}, {C::Net}, "the RTU target IP"},
+        {"--dhcp", kNoValue, {C::Net}, "DHCP on"},
+        {"--no-dhcp", kNoValue, {C::Net}, "DHCP off"},
+        {"--user", {"NAME", TArgKind::Value}, {C::Net}, "the user name (1 to 16 characters)"},
+        {"--password-file",
+         {"FILE", TArgKind::File},
+         {C::Net},
+         "the password on the file's first line (1 to 16 characters)"},
+    };
+    return options;
+}
+
+const std::vector<TOptionDef>& CtlLinkOptions() {
+    static const std::vector<TOptionDef> options = {
+        {"--broadcast",
+         {"ADDR", TArgKind::Value},
+         {},
+         "broadcast address of the MAC link and the discovery (default 255.255.255.255)"},
+        {"--mac-port", {"N", TArgKind::Value}, {}, "UDP port of the MAC link (default 65300)"},
+        {"--ip-port", {"N", TArgKind::Value}, {}, "UDP port of the IP link (default 65100)"},
+        {"--discovery-port",
+         {"N", TArgKind::Value},
+         {},
+         "UDP port of the discovery (default 65535)"},
+        {"--com", {"N=DEVICE[,...]", TArgKind::Value}, {}, "give a serial device the number COM N"},
+        {"--version", kNoValue, {}, "print the version and end"},
+        {"--help", kNoValue, {}, "the commands, or with a command its help"},
+    };
+    return options;
+}
+
+namespace {
 
 std::optional<std::array<int, 4>> ParseAddress(const std::string& text) {
     if (!IsIpv4Address(text))
@@ -87,6 +199,10 @@ bool InRange(const std::array<int, 4>& a, const std::array<TPartRange, 4>& r) {
 }
 
 } // namespace
+
+std::string CtlCommandName(TCtlCommand command) {
+    return CommandName(command);
+}
 
 std::optional<int> ParseWatchdogTime(const std::string& text) {
     if (text == "off" || text == "OFF")
@@ -141,14 +257,16 @@ std::optional<std::string> ParseVariantKey(const std::string& text) {
 }
 
 namespace {
-TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env);
+TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env,
+                      const std::map<int, std::string>& comDevices);
 } // namespace
 
 // A password given on the command line is refused; whatever path a message
 // takes (another option may have taken it as its value), the password's
 // text never appears in it.
-TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& env) {
-    TCtlRequest r = ParseArgs(args, env);
+TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& env,
+                         const std::map<int, std::string>& comDevices) {
+    TCtlRequest r = ParseArgs(args, env, comDevices);
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string secret;
         if (args[i] == "--password" && i + 1 < args.size())
@@ -176,7 +294,28 @@ TCtlRequest ParseCtlArgs(const std::vector<std::string>& args, const EnvLookup& 
 }
 
 namespace {
-TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env) {
+
+// A device path where a LINK belongs: its COM name when it has one, else the
+// --com entry that gives it a free number.
+std::string DeviceAsLink(const std::string& device, const TLinkOptions& link,
+                         const std::map<int, std::string>& comDevices) {
+    ComPortMap map;
+    for (const auto& [n, d] : comDevices)
+        map.Set(n, d);
+    map.AddUserEntries(link.ComMap);
+    for (const auto& [n, d] : map.Entries())
+        if (d == device)
+            return device + " is COM" + std::to_string(n) + ": give COM" + std::to_string(n) +
+                   " as LINK";
+    int free = 1;
+    while (free < kMaxComPort && map.Entries().count(free) != 0)
+        ++free;
+    return "a device is no LINK: give it a COM number with --com " + std::to_string(free) + "=" +
+           device + " and COM" + std::to_string(free) + " as LINK";
+}
+
+TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env,
+                      const std::map<int, std::string>& comDevices) {
     TCtlRequest r;
     auto& errors = r.Errors;
     ReadLinkEnvironment(env, r.Link, errors);
@@ -195,6 +334,21 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
             r.Version = true;
             continue;
         }
+        // Hidden: the build writes the completion script and the manual
+        // page with these.
+        if (OptionMatches(arg, "--completion")) {
+            if (auto v = TakeOptionValue(args, i, "--completion", errors))
+                r.Completion = *v;
+            continue;
+        }
+        if (arg == "--man-page") {
+            r.ManPage = true;
+            continue;
+        }
+        if (arg == "--com-names") {
+            r.ComNames = true;
+            continue;
+        }
         if (OptionMatches(arg, "--password")) {
             // Anything on a command line is seen by every user of the
             // machine (ps) and kept in shell histories.
@@ -206,15 +360,20 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         }
         if (arg.size() > 1 && arg[0] == '-') {
             const TOptionDef* def = nullptr;
-            for (const auto& s : OptionDefs())
-                if (s.TakesValue ? OptionMatches(arg, s.Name) : arg == s.Name)
+            for (const auto& s : CtlOptions())
+                if (s.Value.Kind != TArgKind::None ? OptionMatches(arg, s.Name) : arg == s.Name)
                     def = &s;
             if (!def) {
-                errors.push_back("unknown option: " + arg);
+                std::vector<std::string> names;
+                for (const auto* table : {&CtlOptions(), &CtlLinkOptions()})
+                    for (const auto& o : *table)
+                        names.push_back(o.Name);
+                errors.push_back("unknown option: " + arg +
+                                 NearestOf(arg.substr(0, arg.find('=')), names));
                 continue;
             }
             std::string value;
-            if (def->TakesValue) {
+            if (def->Value.Kind != TArgKind::None) {
                 auto v = TakeOptionValue(args, i, def->Name, errors);
                 if (!v)
                     continue;
@@ -225,62 +384,61 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         }
         positional.push_back(arg);
     }
-    if (r.Help || r.Version)
+    if (!positional.empty())
+        for (const auto& k : CtlCommands())
+            if (positional[0] == k.Name)
+                r.Command = k.Command;
+    if (r.Help || r.Version || !r.Completion.empty() || r.ManPage || r.ComNames)
         return r;
     if (positional.empty()) {
         errors.push_back("no command given (klvctl --help lists them)");
         return r;
     }
-    for (const auto& k : kCommands)
-        if (positional[0] == k.Name)
-            r.Command = k.Command;
     if (r.Command == C::None) {
-        errors.push_back("unknown command: " + positional[0]);
+        std::vector<std::string> names;
+        for (const auto& k : CtlCommands())
+            names.push_back(k.Name);
+        errors.push_back("unknown command: " + positional[0] + NearestOf(positional[0], names));
         return r;
     }
     const std::string name = CommandName(r.Command);
+    const TCommandDef& command = *FindCommand(r.Command);
 
     // Positional arguments: LINK first (except scan, report and the firmware
     // file's check), then files.
     for (const auto& option : options)
         if (r.Command == C::Firmware && std::string_view(option.first->Name) == "--check")
             r.FirmwareCheck = true;
-    std::size_t want = 0;
-    switch (r.Command) {
-    case C::Scan:
-        want = 0;
-        break;
-    case C::Read:
-    case C::Clear:
-    case C::Watchdog:
-    case C::Net:
-        want = 1;
-        break;
-    case C::Write:
-        want = 2;
-        break;
-    case C::Firmware:
-        want = r.FirmwareCheck ? 1 : 2;
-        break;
-    case C::Telegrams:
-        want = 3;
-        break;
-    case C::Report:
-        want = 1;
-        break;
-    case C::None:
-        break;
+    // The arguments the command takes; the firmware file's check takes the
+    // file alone.
+    std::vector<TArgDef> want = command.Args;
+    if (r.FirmwareCheck)
+        want.erase(want.begin());
+    std::string synopsis = name;
+    for (const auto& a : want)
+        synopsis += std::string(" ") + a.Name;
+    const std::size_t given = positional.size() - 1;
+    if (given < want.size()) {
+        // A device path in the LINK's place says so first.
+        if (given >= 1 && want[0].Kind == TArgKind::Link && !positional[1].empty() &&
+            positional[1][0] == '/')
+            errors.push_back(name + ": " + DeviceAsLink(positional[1], r.Link, comDevices));
+        errors.push_back(name + ": " + want[given].Name + " is missing (klvctl " + synopsis + ")");
+        return r;
     }
-    if (positional.size() - 1 != want) {
-        errors.push_back(name + ": expects " + std::to_string(want) + " argument(s), got " +
-                         std::to_string(positional.size() - 1) + " (klvctl --help)");
+    if (given > want.size()) {
+        errors.push_back(name + ": one argument too many: \"" + positional[want.size() + 1] +
+                         "\" (klvctl " + synopsis + ")");
         return r;
     }
     std::size_t next = 1;
     if (r.Command != C::Scan && r.Command != C::Report && !r.FirmwareCheck) {
         std::string error;
-        r.Target = ParseLinkArg(positional[next++], error);
-        if (!r.Target)
+        const std::string& text = positional[next++];
+        r.Target = ParseLinkArg(text, error);
+        if (!r.Target && !text.empty() && text[0] == '/')
+            errors.push_back(name + ": " + DeviceAsLink(text, r.Link, comDevices));
+        else if (!r.Target)
             errors.push_back(name + ": " + error);
     }
     if (r.Command == C::Telegrams) {
@@ -403,47 +561,119 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
 }
 } // namespace
 
+const std::vector<TExitCodeDef>& CtlExitCodes() {
+    static const std::vector<TExitCodeDef> codes = {
+        {ecSuccess, "success"},
+        {ecFailed, "the operation failed: a line the boot loader refused, a feature the module "
+                   "lacks"},
+        {ecRefused, "the command line was refused; nothing was sent"},
+        {ecNoAnswer, "no module answered, or the link could not be opened"},
+        {ecFileError, "a file could not be read or written, or its content is not what the "
+                      "command needs (checked before the module hears anything)"},
+        {ecMismatch, "the module holds something other than what was sent"},
+        {ecInterrupted, "interrupted by SIGINT or SIGTERM between two commands; what reached the "
+                        "module and what it holds was reported (a second signal ends klvctl at "
+                        "once, killed by it)"},
+    };
+    return codes;
+}
+
+namespace {
+
+constexpr std::size_t kUsageWidth = 79;
+constexpr std::size_t kOptionColumn = 26;
+
+// The words of text in lines of at most kUsageWidth: the first line after
+// `first`, the others indented.
+std::string Wrapped(const std::string& text, std::size_t indent, std::string first) {
+    std::string out, line = std::move(first);
+    std::size_t pos = 0;
+    bool lineEmpty = true;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find(' ', pos), text.size());
+        const std::string word = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!lineEmpty && line.size() + 1 + word.size() > kUsageWidth) {
+            out += line + "\n";
+            line.assign(indent, ' ');
+            lineEmpty = true;
+        }
+        line += (lineEmpty ? "" : " ") + word;
+        lineEmpty = false;
+    }
+    return out + line + "\n";
+}
+
+std::string Indent(std::size_t n) {
+    return std::string(n, ' ');
+}
+
+std::string OptionLines(const TOptionDef& o) {
+    std::string head = std::string("  ") + o.Name;
+    if (o.Value.Kind != TArgKind::None)
+        head += std::string(" ") + o.Value.Name;
+    if (head.size() + 2 > kOptionColumn)
+        return head + "\n" + Wrapped(o.Help, kOptionColumn, Indent(kOptionColumn));
+    return Wrapped(o.Help, kOptionColumn, head + Indent(kOptionColumn - head.size()));
+}
+
+std::string LinkUsage() {
+    std::string out = "LINK: COM3, mac:02-00-00-01-02-03 or ip:192.168.0.20\nlink options:\n";
+    for (const auto& o : CtlLinkOptions())
+        out += OptionLines(o);
+    out += "environment: KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT, KLV_DISCOVERY_PORT,\n"
+           "             KLV_COM_MAP (as --com)\n";
+    return out;
+}
+
+} // namespace
+
+std::string ExitCodesUsage() {
+    std::string out;
+    for (const auto& e : CtlExitCodes())
+        out += Wrapped(e.Help, 5, "  " + std::to_string(e.Code) + "  ");
+    return out;
+}
+
+std::string CommandSynopsis(const TCommandDef& command) {
+    std::string out = command.Name;
+    for (const auto& a : command.Args)
+        out += std::string(" ") + a.Name;
+    for (const auto& o : CtlOptions()) {
+        if (std::find(o.Commands.begin(), o.Commands.end(), command.Command) == o.Commands.end())
+            continue;
+        std::string text = o.Name;
+        if (o.Value.Kind != TArgKind::None)
+            text += std::string(" ") + o.Value.Name;
+        out += " " + (o.Required ? text : "[" + text + "]");
+    }
+    return out;
+}
+
 std::string CtlUsage() {
-    return "usage: klvctl [link options] COMMAND ...\n"
-           "commands:\n"
-           "  scan [--json]                      COM ports and the modules that answer the\n"
-           "                                     MAC discovery\n"
-           "  read LINK [--json] [--save FILE.cfg]\n"
-           "                                     identity, module number, channels, watchdog;\n"
-           "                                     --save writes the module's configuration file\n"
-           "  write LINK FILE.cfg [--name NAME] [--verify]\n"
-           "                                     write the file's channels and name (or NAME),\n"
-           "                                     then read; --verify fails when the module's\n"
-           "                                     channels differ from the file\n"
-           "  clear LINK [--key KEY] [--key-only]\n"
-           "                                     clear the module (variant key default AA0);\n"
-           "                                     --key-only sets the key only\n"
-           "  watchdog LINK --time S [--outputs 0,7] [--ping]\n"
-           "                                     set the communication watchdog (S: 0 or off,\n"
-           "                                     0.5 to 20.0); --ping on MAC and IP links only\n"
-           "  telegrams LINK read|write FILE     the eight data telegrams from or to FILE\n"
-           "                                     (152 bytes, the layout of emsg.bin)\n"
-           "  firmware LINK FILE.hex             check the file, then load it into the boot\n"
-           "                                     loader (also a module left there by a cut\n"
-           "                                     download)\n"
-           "  firmware --check FILE.hex          check the file only and print what it holds\n"
-           "  net LINK [--ip A] [--mask A] [--gw A] [--target A] [--dhcp|--no-dhcp]\n"
-           "      [--user NAME] [--password-file FILE]\n"
-           "                                     the Ethernet interface settings (mac:...\n"
-           "                                     only); addresses not given stay as they are\n"
-           "  report FILE.cfg --pdf OUT.pdf [--lang de|en]\n"
-           "                                     the configuration report as a PDF file, in\n"
-           "                                     German (default) or English\n"
-           "LINK: COM3, mac:02-00-00-01-02-03 or ip:192.168.0.20\n"
-           "link options:\n" +
-           LinkOptionsUsage() +
-           "  --json                  machine-readable output on standard output\n"
-           "  --version               print the version and end\n"
-           "  -h, --help              this text\n"
-           "environment: KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT, KLV_DISCOVERY_PORT,\n"
-           "             KLV_COM_MAP (as --com)\n"
-           "exit codes: 0 success, 1 operation failed, 2 refused input, 3 no module answer,\n"
-           "            4 file error, 5 verification mismatch\n";
+    std::string out = "usage: klvctl [link options] COMMAND ARGS... [options]\n"
+                      "       klvctl COMMAND --help\n"
+                      "commands:\n";
+    for (const auto& c : CtlCommands()) {
+        out += Wrapped(CommandSynopsis(c), 6, Indent(2));
+        out += Wrapped(c.Help, 6, Indent(6));
+    }
+    return out + LinkUsage() + "exit codes:\n" + ExitCodesUsage();
+}
+
+std::string CommandUsage(TCtlCommand command) {
+    const TCommandDef* c = FindCommand(command);
+    if (!c)
+        return CtlUsage();
+    std::string out = Wrapped("usage: klvctl [link options] " + CommandSynopsis(*c), 6, "");
+    out += Wrapped(c->Help, 2, Indent(2));
+    std::string options;
+    for (const auto& o : CtlOptions())
+        if (std::find(o.Commands.begin(), o.Commands.end(), command) != o.Commands.end())
+            options += OptionLines(o);
+    if (!options.empty())
+        out += "options:\n" + options;
+    return out + LinkUsage() + "exit codes:\n" + ExitCodesUsage();
 }
 
 } // namespace klv::ctl

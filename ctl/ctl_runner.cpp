@@ -1,7 +1,9 @@
 #include "ctl/ctl_runner.h"
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
+#include <sstream>
 
 #include "core/ansi_text.h"
 #include "core/text.h"
@@ -64,6 +66,77 @@ std::string FirstLine(const Bytes& content) {
     return content.substr(0, end);
 }
 
+const char* SignalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    default:
+        return "a signal";
+    }
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items)
+        out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+std::string JsonList(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (const auto& item : items)
+        out += (out.size() > 1 ? "," : "") + JsonQuote(item);
+    return out + "]";
+}
+
+// The steps an operation sends that change the module, in order.
+std::vector<std::string> PlannedSteps(const TCtlRequest& r) {
+    std::vector<std::string> plan;
+    const auto channels = [&plan] {
+        for (int i = 0; i < kChannelCount; ++i)
+            plan.push_back("A" + std::to_string(i));
+    };
+    switch (r.Command) {
+    case TCtlCommand::Write:
+        plan.push_back("name");
+        channels();
+        plan.push_back("restart");
+        break;
+    case TCtlCommand::Clear:
+        plan.push_back("name");
+        if (!r.KeyOnly) {
+            channels();
+            plan.push_back("watchdog");
+        }
+        if (!r.Key.empty())
+            plan.push_back("variant key");
+        plan.push_back("restart");
+        break;
+    case TCtlCommand::Watchdog:
+        plan.push_back("watchdog");
+        break;
+    case TCtlCommand::Telegrams:
+        if (r.TelegramsWrite)
+            for (int k = 0; k < kTelegramCount; ++k)
+                for (const char* half : {" half 1", " half 2"})
+                    plan.push_back("E" + std::to_string(k) + half);
+        break;
+    case TCtlCommand::Net:
+        if (r.Net.User)
+            plan.push_back("user");
+        if (!r.Net.PasswordFile.empty())
+            plan.push_back("password");
+        if (r.Net.Ip || r.Net.NetMask || r.Net.Gateway || r.Net.TargetIp || r.Net.Dhcp)
+            plan.push_back("addresses");
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
 } // namespace
 
 // The display hooks of a program without a window: the plain-data defaults,
@@ -119,6 +192,10 @@ class TCtlRunner::TLoaderDialogs final : public ILoaderDialogs {
 
 TCtlRunner::TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err)
     : m_p(std::move(parts)), m_out(out), m_err(err), m_settings(m_p.c) {
+    // Every command on its way to the link passes the step record.
+    m_transport = m_p.c.Transport;
+    m_sent = std::make_unique<TSentSteps>(m_p.c.Link, *m_transport);
+    m_p.c.SetTransport(*m_sent);
     m_hooks = std::make_unique<THooks>(m_settings, [this](const std::string& text) {
         m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << text
               << "\n";
@@ -129,18 +206,188 @@ TCtlRunner::TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err)
 
 TCtlRunner::~TCtlRunner() {
     m_p.c.SetHooks(DefaultDisplayHooks());
+    if (m_p.c.Transport == m_sent.get())
+        m_p.c.SetTransport(*m_transport);
+}
+
+void TCtlRunner::Say(const std::string& step, const std::string& text) {
+    m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << step << ": "
+          << text << "\n";
+    m_err.flush();
 }
 
 int TCtlRunner::Fail(int code, const std::string& step, const std::string& message) {
-    m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << step << ": "
-          << message << "\n";
-    m_err.flush();
+    // A wait cut short by an interrupt is no failure of the module.
+    if (m_signal != 0 && !m_reporting && m_request)
+        return ReportInterrupt(*m_request);
+    Say(step, message);
+    m_failStep = step;
+    m_failMessage = message;
     return code;
+}
+
+void TCtlRunner::EmitJson(std::string object) {
+    m_json = std::move(object);
+}
+
+void TCtlRunner::FinishJson(const TCtlRequest& r, int code) {
+    if (!r.Json)
+        return;
+    std::string text = m_json;
+    if (code != ecSuccess) {
+        TJsonWriter json;
+        json.BeginObject();
+        if (text.empty())
+            json.String("link", m_linkName);
+        json.Number("exit_code", code).String("step", m_failStep).String("message", m_failMessage);
+        json.EndObject();
+        std::string fields = json.Text().substr(1, json.Text().size() - 2);
+        if (!m_failJson.empty())
+            fields += "," + m_failJson;
+        if (text.empty())
+            text = "{" + fields + "}";
+        else
+            text.insert(text.size() - 1, "," + fields);
+    }
+    if (!text.empty())
+        m_out << text << "\n";
+    m_out.flush();
+}
+
+void TCtlRunner::Interrupt(int signal) {
+    if (m_signal != 0)
+        return;
+    m_signal = signal;
+    m_p.waits.RequestStop();
+    // The download stops before its next line.
+    if (m_loader && m_loader->LoaderBusy)
+        m_loader->btnCancelClick();
+    m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ")
+          << SignalName(signal)
+          << ": stopping between two commands (a second signal ends klvctl at once)\n";
+    m_err.flush();
 }
 
 int TCtlRunner::Run(const TCtlRequest& r) {
     if (r.Target)
         m_linkName = LinkName(*r.Target);
+    m_request = &r;
+    const int code = Dispatch(r);
+    FinishJson(r, code);
+    m_request = nullptr;
+    return code;
+}
+
+int TCtlRunner::ReportInterrupt(const TCtlRequest& r) {
+    auto& c = m_p.c;
+    m_reporting = true;
+    // The read back needs its waits again.
+    m_p.waits.ClearStop();
+    const std::string op = CtlCommandName(r.Command);
+    const std::string signal = SignalName(m_signal);
+    const std::vector<std::string> sent = m_sent->Steps();
+    std::vector<std::string> notSent;
+    std::vector<std::string> left = sent;
+    for (const auto& step : PlannedSteps(r)) {
+        const auto it = std::find(left.begin(), left.end(), step);
+        if (it != left.end())
+            left.erase(it);
+        else
+            notSent.push_back(step);
+    }
+    Say(op, "interrupted by " + signal + ", between two commands");
+    m_failStep = op;
+    m_failMessage = "interrupted by " + signal;
+    m_failJson = "\"interrupted\":" + JsonQuote(signal) + ",\"sent\":" + JsonList(sent) +
+                 ",\"not_sent\":" + JsonList(notSent);
+
+    if (r.Command == TCtlCommand::Firmware && m_firmwareStarted) {
+        if (m_firmwareLeftInLoader) {
+            Say(op, "the download stopped at " + std::to_string(m_firmwareProgress) +
+                        " % of the file: the module waits in its boot loader without complete "
+                        "firmware; run the same firmware command again to load the file");
+            m_failJson += ",\"in_boot_loader\":true";
+            return ecInterrupted;
+        }
+        Say(op, "no line of the file was sent; the module was restarted to look for its boot "
+                "loader");
+    } else if (sent.empty()) {
+        Say(op, "nothing that changes the module was sent");
+        return ecInterrupted;
+    } else {
+        Say(op, "reached the module: " + Joined(sent));
+        if (!notSent.empty())
+            Say(op, "not sent: " + Joined(notSent));
+    }
+
+    // What the module holds now, as far as the link allows a read.
+    bool readBack = false;
+    if (c.Flags.LinkOpen || c.Link.LinkKind == lkMac || c.Link.LinkKind == lkIp) {
+        if (r.Command == TCtlCommand::Telegrams) {
+            if (ReadTelegramTable(c, m_p.waits)) {
+                readBack = true;
+                if (r.Json) {
+                    TJsonWriter json;
+                    json.BeginObject().String("link", m_linkName);
+                    TelegramsJson(json, c.Model.Telegrams);
+                    json.EndObject();
+                    EmitJson(json.Text());
+                } else {
+                    m_out << "Telegrams the module holds:\n" << TelegramWords(c.Model.Telegrams);
+                    m_out.flush();
+                }
+            }
+        } else if (r.Command == TCtlCommand::Net) {
+            c.Send(CmdReadInterfaceSettings());
+            if (m_p.net.WaitNetReply(kMacConnectWaitMs)) {
+                readBack = true;
+                const TEthernetSettings& now = c.Model.Ethernet;
+                if (r.Json) {
+                    TJsonWriter json;
+                    json.BeginObject()
+                        .String("link", m_linkName)
+                        .BeginObject("reported")
+                        .Bool("dhcp", now.Dhcp)
+                        .String("ip", AddressText(now.Ip))
+                        .String("mask", AddressText(now.NetMask))
+                        .String("gw", AddressText(now.Gateway))
+                        .String("target", AddressText(now.TargetIp))
+                        .EndObject()
+                        .EndObject();
+                    EmitJson(json.Text());
+                } else {
+                    m_out << "The interface module reports: DHCP " << (now.Dhcp ? "on" : "off")
+                          << ", IP " << AddressText(now.Ip) << ", mask " << AddressText(now.NetMask)
+                          << ", gateway " << AddressText(now.Gateway) << ", RTU target IP "
+                          << AddressText(now.TargetIp) << "\n";
+                    m_out.flush();
+                }
+            }
+        } else {
+            ReadModule(c);
+            if (AwaitRead()) {
+                readBack = true;
+                PrintModule(r);
+            }
+        }
+    }
+    m_failJson += std::string(",\"read_back\":") + (readBack ? "true" : "false");
+    if (r.Command == TCtlCommand::Firmware) {
+        Say(op, readBack ? "the module answers with its firmware as before"
+                         : "the module does not answer: it may wait in its boot loader; run the "
+                           "same firmware command again to load the file");
+        return ecInterrupted;
+    }
+    const std::string finish =
+        notSent.empty() ? std::string() : "; run the same " + op + " command again to finish";
+    if (readBack)
+        Say(op, "the module now holds what is printed on standard output" + finish);
+    else
+        Say(op, "the module did not answer the read: what it holds is not known" + finish);
+    return ecInterrupted;
+}
+
+int TCtlRunner::Dispatch(const TCtlRequest& r) {
     switch (r.Command) {
     case TCtlCommand::Scan:
         return Scan(r);
@@ -172,6 +419,7 @@ int TCtlRunner::OpenLink(const TLinkTarget& link, bool needAnswer) {
     c.EditFlags().ModuleIdentified = false;
     if (link.Kind == lkNone)
         return Fail(ecRefused, "open", "no link");
+    const int readsBefore = m_sent->Reads();
     m_p.links.Open(link);
     if (link.Kind == lkSerial && !c.Flags.LinkOpen) {
         const std::string device = m_p.ComDevice ? m_p.ComDevice(link.ComPort) : "";
@@ -179,8 +427,14 @@ int TCtlRunner::OpenLink(const TLinkTarget& link, bool needAnswer) {
                     device.empty() ? "no such serial port (--com N=DEVICE names one)"
                                    : "the serial port " + device + " cannot be opened");
     }
-    if (!c.Flags.ModuleIdentified)
+    // A network connect waits for the module itself; when it found none (no
+    // read went out, or the IP link was dropped) there is nothing to wait for.
+    const bool connectFailed = (link.Kind == lkMac && m_sent->Reads() == readsBefore) ||
+                               (link.Kind == lkIp && c.Link.LinkKind == lkNone);
+    if (!c.Flags.ModuleIdentified && !connectFailed)
         m_p.waits.WaitForFlag(kAnswerWaitMs, c.Flags.ModuleIdentified);
+    if (Interrupted() && m_request)
+        return ReportInterrupt(*m_request);
     if (!c.Flags.ModuleIdentified && needAnswer)
         return Fail(ecNoAnswer, "read", "no answer from the module");
     return ecSuccess;
@@ -202,7 +456,7 @@ void TCtlRunner::PrintModule(const TCtlRequest& r, const std::string& extraJson)
         std::string text = json.Text();
         if (!extraJson.empty())
             text.insert(text.size() - 1, "," + extraJson);
-        m_out << text << "\n";
+        EmitJson(std::move(text));
     } else {
         m_out << ModuleWords(m_linkName, m_p.c.Model);
     }
@@ -236,7 +490,7 @@ int TCtlRunner::Scan(const TCtlRequest& r) {
         json.BeginObject();
         ScanJson(json, com, mac, blocked);
         json.EndObject();
-        m_out << json.Text() << "\n";
+        EmitJson(json.Text());
     } else {
         m_out << ScanWords(com, mac, blocked);
     }
@@ -304,6 +558,8 @@ int TCtlRunner::Write(const TCtlRequest& r) {
                               : inList(moduleInterval) ? moduleInterval
                                                        : 0};
     WriteConfiguration(c, m_p.waits, write);
+    if (Interrupted())
+        return ReportInterrupt(r);
     m_hooks->Reported.fill(false);
     if (!AwaitRead())
         return Fail(ecNoAnswer, "write", "no answer from the module after its restart");
@@ -345,6 +601,8 @@ int TCtlRunner::Clear(const TCtlRequest& r) {
     clear.SendKey = true;
     clear.KeyOnly = r.KeyOnly;
     ClearModule(c, m_p.waits, clear);
+    if (Interrupted())
+        return ReportInterrupt(r);
     if (!AwaitRead())
         return Fail(ecNoAnswer, "clear", "no answer from the module after its restart");
     PrintModule(r);
@@ -380,6 +638,8 @@ int TCtlRunner::Watchdog(const TCtlRequest& r) {
     SetWatchdog(c, sent);
     // Not acknowledged: read the module again and compare.
     m_p.waits.DelayPumping(kWriteStepMs);
+    if (Interrupted())
+        return ReportInterrupt(r);
     ReadModule(c);
     if (!AwaitRead())
         return Fail(ecNoAnswer, "watchdog", "no answer from the module after the setting");
@@ -418,6 +678,8 @@ int TCtlRunner::Telegrams(const TCtlRequest& r) {
                         std::string(1, c.Model.Identity.InterfaceKind) + "')");
     if (r.TelegramsWrite) {
         SendTelegramTable(c, m_p.waits, *table);
+        if (Interrupted())
+            return ReportInterrupt(r);
     } else {
         if (!ReadTelegramTable(c, m_p.waits))
             return Fail(ecNoAnswer, "telegrams", "no answer for a telegram half");
@@ -434,7 +696,7 @@ int TCtlRunner::Telegrams(const TCtlRequest& r) {
             .String("file", r.File);
         TelegramsJson(json, c.Model.Telegrams);
         json.EndObject();
-        m_out << json.Text() << "\n";
+        EmitJson(json.Text());
     } else {
         m_out << (r.TelegramsWrite ? "Telegrams sent to " : "Telegrams read from ") << m_linkName
               << (r.TelegramsWrite ? " from " : " into ") << r.File << ":\n"
@@ -480,8 +742,11 @@ void TCtlRunner::RunLoaderDialog(const std::string& loaderPortName) {
         }
     });
     clock.StartTimer(guard, kBootSearchLimitMs, true);
-    if (loader.LoaderLinkReady)
+    // An interrupt during the hand-over sends nothing more.
+    if (loader.LoaderLinkReady && !Interrupted()) {
+        m_firmwareStarted = true;
         loader.Programing(m_firmwarePath);
+    }
     clock.StopTimer(guard);
     if (ProgressBar && m_lastProgress >= 0)
         m_err << "\n";
@@ -493,9 +758,18 @@ int TCtlRunner::Firmware(const TCtlRequest& r) {
     // The file first, checked whole: a bad file must not leave the module
     // waiting in its boot loader.
     int code = ecSuccess;
-    const auto check = ReadFirmwareFile(m_p.fs, r.File, m_err, code);
-    if (!check)
-        return code;
+    std::ostringstream fileError;
+    const auto check = ReadFirmwareFile(m_p.fs, r.File, fileError, code);
+    if (!check) {
+        // "klvctl: firmware: FILE line 3: ...": the step and the message.
+        std::string message = fileError.str();
+        const std::string head = "klvctl: firmware: ";
+        if (message.rfind(head, 0) == 0)
+            message.erase(0, head.size());
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        return Fail(code, "firmware", message);
+    }
     const auto content = m_p.fs.ReadAll(r.File);
     if (!content)
         return Fail(ecFileError, "firmware", "cannot read " + r.File);
@@ -534,10 +808,14 @@ int TCtlRunner::Firmware(const TCtlRequest& r) {
     const std::string info = m_loader->View().lblInfo;
     const bool linkReady = m_loader->LoaderLinkReady;
     const bool inBootLoader = m_loader->LeftInBootLoader();
+    m_firmwareLeftInLoader = inBootLoader;
+    m_firmwareProgress = m_loader->View().Progress;
     m_loader.reset();
     for (const auto& m : m_loaderDialogs->Messages)
         m_err << "klvctl: " << m_linkName << ": firmware: " << m << "\n";
     m_loaderDialogs->Messages.clear();
+    if (Interrupted())
+        return ReportInterrupt(r);
     if (inBootLoader)
         m_err << "klvctl: " << m_linkName
               << ": firmware: the module waits in its boot loader without complete firmware; "
@@ -578,7 +856,7 @@ int TCtlRunner::Net(const TCtlRequest& r) {
             return Fail(ecFileError, "net", "cannot read the password file " + n.PasswordFile);
         password = FirstLine(*content);
         if (password.empty() || Utf8ToAnsi(password).size() > kInterfaceTextMax)
-            return Fail(ecRefused, "net",
+            return Fail(ecFileError, "net",
                         "the password file must hold a password of 1 to 16 characters on its "
                         "first line");
     }
@@ -604,16 +882,20 @@ int TCtlRunner::Net(const TCtlRequest& r) {
         m_settings.SendUser(*n.User);
         m_p.waits.DelayPumping(kWriteStepMs);
     }
-    if (!password.empty()) {
+    if (!password.empty() && !Interrupted()) {
         m_settings.SendPassword(password);
-        password.assign(password.size(), '\0');
         m_p.waits.DelayPumping(kWriteStepMs);
     }
+    password.assign(password.size(), '\0');
+    if (Interrupted())
+        return ReportInterrupt(r);
     if (sendAddresses) {
         eth.Dhcp = n.Dhcp.value_or(eth.Dhcp);
         if (const std::string refused = m_settings.SendAddresses(eth); !refused.empty())
             return Fail(ecRefused, "net", refused);
         m_p.waits.DelayPumping(kWriteStepMs);
+        if (Interrupted())
+            return ReportInterrupt(r);
     }
 
     // Nothing is acknowledged: ask the interface module what it holds now.
@@ -639,7 +921,7 @@ int TCtlRunner::Net(const TCtlRequest& r) {
             .String("target", AddressText(now.TargetIp))
             .EndObject()
             .EndObject();
-        m_out << json.Text() << "\n";
+        EmitJson(json.Text());
     } else {
         m_out << "Interface settings sent to " << m_linkName << ":";
         if (sendAddresses)

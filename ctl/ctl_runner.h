@@ -20,6 +20,7 @@
 
 #include "ctl/ctl_args.h"
 #include "ctl/module_words.h"
+#include "ctl/sent_steps.h"
 #include "editing/interface_settings.h"
 #include "loader/firmware_loader.h"
 #include "protocol/link_selection.h"
@@ -53,7 +54,16 @@ class TCtlRunner final : public ILoaderDialogRunner {
     TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err);
     ~TCtlRunner() override;
 
+    // Runs the request; with --json, standard output gets one JSON object
+    // whatever the outcome (a failure adds exit_code, step and message).
     int Run(const TCtlRequest& request);
+
+    // The first SIGINT or SIGTERM, handed over by the event loop: the
+    // operation stops at its next point between two commands, says which
+    // steps reached the module, reads back what the module then holds and
+    // ends with ecInterrupted. Nothing more is sent after it but that read.
+    void Interrupt(int signal);
+    bool Interrupted() const { return m_signal != 0; }
 
     // Bytes from the loader's own serial port.
     void LoaderSerialBytes(std::string_view bytes);
@@ -88,8 +98,28 @@ class TCtlRunner final : public ILoaderDialogRunner {
     int Telegrams(const TCtlRequest& r);
     int Firmware(const TCtlRequest& r);
     int Net(const TCtlRequest& r);
+    int Dispatch(const TCtlRequest& r);
+    // After an interrupt: the report, the read back, ecInterrupted.
+    int ReportInterrupt(const TCtlRequest& r);
+    void Say(const std::string& step, const std::string& text);
+    // With --json the object is kept and printed at the end of Run.
+    void EmitJson(std::string object);
+    void FinishJson(const TCtlRequest& r, int code);
 
     TCtlParts m_p;
+    std::unique_ptr<TSentSteps> m_sent;
+    ITransportPort* m_transport = nullptr; // the link's own, under m_sent
+    const TCtlRequest* m_request = nullptr;
+    int m_signal = 0;
+    bool m_reporting = false;
+    // What the firmware download had reached when it was interrupted.
+    bool m_firmwareStarted = false;
+    bool m_firmwareLeftInLoader = false;
+    int m_firmwareProgress = 0;
+    std::string m_json;     // the object --json prints
+    std::string m_failStep; // the last failure, for --json
+    std::string m_failMessage;
+    std::string m_failJson; // more members of a failure's object
     std::ostream& m_out;
     std::ostream& m_err;
     std::string m_linkName;

@@ -20,6 +20,10 @@ enum TExitCode : int {
     ecFileError = 4,
     // The module holds something other than what was written.
     ecMismatch = 5,
+    // A first SIGINT or SIGTERM stopped the operation between two commands;
+    // what reached the module and what it then holds was reported. (A
+    // second signal ends klvctl at once, killed by that signal.)
+    ecInterrupted = 6,
 };
 
 } // namespace klv::ctl

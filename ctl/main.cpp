@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -12,9 +13,13 @@
 
 #include "core/version.h"
 #include "ctl/ctl_args.h"
+#include "ctl/ctl_docs.h"
 #include "ctl/ctl_runner.h"
 #include "ctl/exit_codes.h"
 #include "ctl/firmware_check.h"
+#include "ctl/json_writer.h"
+#include "ctl/link_arg.h"
+#include "ctl/qt_interrupt.h"
 #include "ctl/qt_report_pdf.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
@@ -27,23 +32,63 @@ using namespace klv;
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const ctl::TCtlRequest request =
-        ctl::ParseCtlArgs(args, [](const char* name) -> std::optional<std::string> {
+    // The devices found, so that a device given as LINK is answered with its
+    // COM name.
+    const ComPortMap found = ScanComPortDevices();
+    const ctl::TCtlRequest request = ctl::ParseCtlArgs(
+        args,
+        [](const char* name) -> std::optional<std::string> {
             if (const char* v = std::getenv(name))
                 return std::string(v);
             return std::nullopt;
-        });
+        },
+        found.Entries());
     if (request.Help) {
-        std::cout << ctl::CtlUsage();
+        std::cout << (request.Command == ctl::TCtlCommand::None
+                          ? ctl::CtlUsage()
+                          : ctl::CommandUsage(request.Command));
         return ctl::ecSuccess;
     }
     if (request.Version) {
         std::cout << "klvctl " << VersionText() << "\n";
         return ctl::ecSuccess;
     }
+    if (request.ManPage) {
+        std::cout << ctl::ManPage(VersionText());
+        return ctl::ecSuccess;
+    }
+    if (!request.Completion.empty() && request.Errors.empty()) {
+        if (request.Completion != "bash") {
+            std::cerr << "klvctl: --completion: only bash\n";
+            return ctl::ecRefused;
+        }
+        std::cout << ctl::BashCompletion();
+        return ctl::ecSuccess;
+    }
+    if (request.ComNames && request.Errors.empty()) {
+        ComPortMap map = found;
+        map.AddUserEntries(request.Link.ComMap);
+        for (const auto& entry : map.Entries())
+            std::cout << "COM" << entry.first << "\n";
+        return ctl::ecSuccess;
+    }
     if (!request.Errors.empty()) {
-        for (const auto& e : request.Errors)
+        std::string message;
+        for (const auto& e : request.Errors) {
             std::cerr << "klvctl: " << e << "\n";
+            message += (message.empty() ? "" : "; ") + e;
+        }
+        // --json wherever it stands: a script that asked for JSON gets it.
+        if (std::find(args.begin(), args.end(), "--json") != args.end()) {
+            ctl::TJsonWriter json;
+            json.BeginObject()
+                .String("link", request.Target ? ctl::LinkName(*request.Target) : "")
+                .Number("exit_code", ctl::ecRefused)
+                .String("step", "arguments")
+                .String("message", message)
+                .EndObject();
+            std::cout << json.Text() << "\n";
+        }
         return ctl::ecRefused;
     }
 
@@ -64,7 +109,7 @@ int main(int argc, char** argv) {
     TConfigurator c;
     c.EditNet() = request.Link.Net;
     TLineAssembler lines;
-    ComPortMap map = ScanComPortDevices();
+    ComPortMap map = found;
     map.AddUserEntries(request.Link.ComMap); // checked while parsing
     QtSerialChannel serial(map, c.Flags, lines);
     QtUdpChannel udp(c.Net);
@@ -98,6 +143,8 @@ int main(int argc, char** argv) {
     loaderPort.OnBytes = [&runner](std::string_view b) { runner.LoaderSerialBytes(b); };
     clock.SetBeforePump([&runner] { runner.ShowProgress(); });
 
+    // Ctrl-C and SIGTERM stop between two commands (see QtInterrupt).
+    ctl::QtInterrupt interrupt([&runner](int signal) { runner.Interrupt(signal); });
     const int rc = runner.Run(request);
     serial.Close();
     udp.Deactivate();

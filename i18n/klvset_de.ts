@@ -100,6 +100,10 @@
         <translation>Firmware Update</translation>
     </message>
     <message>
+        <source>Hex file</source>
+        <translation>HEX-Datei</translation>
+    </message>
+    <message>
         <source>Vexo Update</source>
         <translation>Vexo Update</translation>
     </message>

@@ -100,6 +100,10 @@
         <translation>Firmware update</translation>
     </message>
     <message>
+        <source>Hex file</source>
+        <translation>Hex file</translation>
+    </message>
+    <message>
         <source>Vexo Update</source>
         <translation>Vexo update</translation>
     </message>

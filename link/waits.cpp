@@ -33,6 +33,11 @@ void TWaits::WaitForFlag(int ms, const bool& flag) {
     // ends the wait after exactly one pass; that pass handles what is pending
     // without sleeping for the next event.
     while (!m_delayElapsed) {
+        if (m_stopRequested) {
+            m_clock.StopTimer(m_delay);
+            m_delayElapsed = true;
+            return;
+        }
         if (flag)
             m_clock.PumpPending();
         else

@@ -19,6 +19,15 @@ class TWaits {
     void WaitForFlag(int ms, const bool& flag);
     bool DelayElapsed() const { return m_delayElapsed; }
 
+    // A stop asked from outside (klvctl's first Ctrl-C or SIGTERM): a
+    // sequence ends at its next point between two commands, once the
+    // command it sent last has had its pacing wait, so that the module
+    // never gets part of a line or a command cut short. A wait for an
+    // answer ends at once. The window never asks for one.
+    void RequestStop() { m_stopRequested = true; }
+    void ClearStop() { m_stopRequested = false; }
+    bool StopRequested() const { return m_stopRequested; }
+
     // The handler of `delay`.
     void delayTimer();
 
@@ -28,6 +37,7 @@ class TWaits {
     IClock& m_clock;
     IClock::TimerId m_delay;
     bool m_delayElapsed = true;
+    bool m_stopRequested = false;
 };
 
 } // namespace klv

@@ -544,7 +544,10 @@ void ModulProgDLClick(TConfigurator& c, TWaits& waits, ISerialPort& serialChanne
     }
     if (f.LoaderActive) {
         f.LoaderActive = false;
-        RestartModule(c);
+        // A stop asked from outside ends the download between two lines and
+        // sends nothing more.
+        if (!waits.StopRequested())
+            RestartModule(c);
     }
 }
 

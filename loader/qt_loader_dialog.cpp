@@ -28,7 +28,7 @@ constexpr int kDialogHeight = 164;
 // The info area says what the file holds and what state the module is in:
 // room for a few lines of words at a readable width.
 constexpr int kDetailWidthChars = 60;
-constexpr int kDetailLines = 5;
+constexpr int kDetailLines = 6;
 
 } // namespace
 
@@ -120,13 +120,27 @@ void TDLoader::Render() {
     if (m_lblInfo->text() != info)
         m_lblInfo->setText(info);
     const QString detail = Text(v.lblDetail);
-    if (m_lblDetail->text() != detail)
+    if (m_lblDetail->text() != detail) {
         m_lblDetail->setText(detail);
+        FitDetail();
+    }
     SetTextColor(m_lblInfo, v.lblInfoColor, QPalette::WindowText);
     if (m_progress->value() != v.Progress)
         m_progress->setValue(v.Progress);
     if (m_btnUpdate->isEnabled() != v.btnUpdateEnabled)
         m_btnUpdate->setEnabled(v.btnUpdateEnabled);
+}
+
+void TDLoader::FitDetail() {
+    // The file's summary and a state explanation together can need more lines
+    // than the box was made for (a long translation, a larger font): the box
+    // and the dialog grow so that no line is cut off.
+    const int need = m_lblDetail->heightForWidth(m_lblDetail->width());
+    if (need <= m_lblDetail->height())
+        return;
+    m_lblDetail->setFixedHeight(need);
+    layout()->activate();
+    setFixedSize(width(), std::max(height(), sizeHint().height()));
 }
 
 void TDLoader::Run(const std::function<void()>& handler) {
@@ -150,7 +164,8 @@ std::optional<std::string> TDLoader::ChooseFirmwareFile(const std::string& dir,
     if (OnChooseFile)
         return OnChooseFile(dir, name);
     // OpenFirmDir: existing files in existing folders only.
-    QFileDialog open(this, windowTitle(), Text(dir), QStringLiteral("Hex file (*.hex)"));
+    QFileDialog open(this, windowTitle(), Text(dir),
+                     Text(m_tr.Translate("Hex file")) + QStringLiteral(" (*.hex)"));
     open.setObjectName(QStringLiteral("OpenFirmDir"));
     open.setFileMode(QFileDialog::ExistingFile);
     open.setAcceptMode(QFileDialog::AcceptOpen);

@@ -50,6 +50,7 @@ class TDLoader final : public QDialog, public ILoaderDialogs {
 
   private:
     void Run(const std::function<void()>& handler);
+    void FitDetail();
 
     const ITranslator& m_tr;
     TFirmwareLoader* m_loader = nullptr;

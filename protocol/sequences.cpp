@@ -106,10 +106,14 @@ void WriteConfiguration(TConfigurator& c, TWaits& waits, const TWriteRequest& re
     SendName(c, lost);
     waits.DelayPumping(kWriteStepMs);
     for (int i = 0; i < kChannelCount; ++i) {
+        if (waits.StopRequested())
+            return;
         Status2(c, "  " + c.T("Uebertrage Kanal") + " " + std::to_string(i) + " ...");
         WriteChannel(c, i, request.Interval);
         waits.DelayPumping(kWriteStepMs);
     }
+    if (waits.StopRequested())
+        return;
     RestartModule(c);
     waits.DelayPumping(kWriteSettleMs);
     ReadModule(c);
@@ -135,22 +139,32 @@ void RunClear(TConfigurator& c, TWaits& waits, const TModuleResetRequest& reques
 
     if (!request.KeyOnly)
         c.EditModel().Watchdog = TWatchdogSetting{};
+    // A stop asked meanwhile ends the clear between two commands.
+    const auto stop = [&waits] { return waits.StopRequested(); };
     c.Send(CmdClearName(c.Link.LinkKind));
     waits.DelayPumping(kWriteStepMs);
     if (!request.KeyOnly) {
         for (int i = 0; i < kChannelCount; ++i) {
+            if (stop())
+                return;
             c.Send(CmdWriteChannel(i, DefaultChannelRec()));
             waits.DelayPumping(kWriteStepMs);
         }
+        if (stop())
+            return;
         c.Send(CmdSetWatchdog(TWatchdogSetting{}));
         waits.DelayPumping(kWriteStepMs);
     }
     if (request.SendKey) {
         if (!request.KeyText.empty()) {
+            if (stop())
+                return;
             c.Send(CmdVariantKey(request.KeyText));
             waits.DelayPumping(kWriteStepMs);
         }
     }
+    if (stop())
+        return;
     RestartModule(c);
     waits.DelayPumping(kClearSettleMs);
     ReadModule(c);

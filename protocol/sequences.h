@@ -1,7 +1,8 @@
 // The operations that move a configuration to and from a module: read,
 // restart, write configuration, write name and clear. None is acknowledged by
 // the module; each write ends by reading the module again, and the replies
-// show what it holds.
+// show what it holds. A stop asked on the waits (TWaits::RequestStop) ends a
+// write or a clear between two commands.
 #pragma once
 
 #include <string>

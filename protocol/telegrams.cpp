@@ -60,6 +60,8 @@ void SendTelegram(TConfigurator& c, TWaits& waits, int k) {
     Status2(c, "  " + c.T("Uebertrage Meldung") + " " + c.T("E") + std::to_string(k) + " ...");
     WriteTelegramHalf(c, 2 * k);
     waits.DelayPumping(kTelegramStepMs);
+    if (waits.StopRequested())
+        return;
     WriteTelegramHalf(c, 2 * k + 1);
     waits.DelayPumping(kTelegramStepMs);
 }
@@ -73,6 +75,8 @@ TTelegramRec SentTelegram(const TTelegramRec& rec) {
 
 void SendTelegramTable(TConfigurator& c, TWaits& waits, const TTelegramTable& table) {
     for (int k = 0; k < kTelegramCount; ++k) {
+        if (waits.StopRequested())
+            return;
         c.EditModel().Telegrams[static_cast<std::size_t>(k)] =
             SentTelegram(table[static_cast<std::size_t>(k)]);
         SendTelegram(c, waits, k);

@@ -35,7 +35,8 @@ void SendTelegram(TConfigurator& c, TWaits& waits, int k);
 // kept beyond its count.
 TTelegramRec SentTelegram(const TTelegramRec& rec);
 // Sends the eight telegrams of a table, a step after each half; each becomes
-// the model's as it goes out. The halves go out only over an open link.
+// the model's as it goes out. The halves go out only over an open link; a
+// stop asked on the waits ends the table between two halves.
 void SendTelegramTable(TConfigurator& c, TWaits& waits, const TTelegramTable& table);
 // Asks for the sixteen halves one after another, each answer stored into the
 // model's table by the dispatcher. False (and the status says so) when a

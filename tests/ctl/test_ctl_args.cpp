@@ -130,12 +130,21 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
     };
     const Case cases[] = {
         {{}, "no command"},
-        {{"reed", "COM3"}, "unknown command"},
-        {{"read"}, "expects 1"},
-        {{"read", "COM3", "extra"}, "expects 1"},
+        {{"reed", "COM3"}, "unknown command: reed (did you mean read?)"},
+        {{"read"}, "read: LINK is missing (klvctl read LINK)"},
+        {{"read", "COM3", "extra"}, "one argument too many: \"extra\""},
         {{"read", "COM0"}, "not a COM port"},
-        {{"read", "COM3", "--bogus"}, "unknown option"},
-        {{"read", "COM3", "--brodcast=127.255.255.255"}, "unknown option"},
+        {{"read", "COM3", "--bogus"}, "unknown option: --bogus"},
+        {{"telegrams", "COM3", "read"},
+         "telegrams: FILE is missing (klvctl telegrams LINK read|write FILE)"},
+        {{"frimware", "COM3", "a.hex"}, "(did you mean firmware?)"},
+        {{"read", "COM3", "--verfy"}, "(did you mean --verify?)"},
+        {{"read", "/dev/ttyUSB7"}, "--com 1=/dev/ttyUSB7 and COM1 as LINK"},
+        {{"read", "/dev/ttyUSB7", "--com", "1=/dev/ttyS0,2=/dev/ttyS1"},
+         "--com 3=/dev/ttyUSB7 and COM3 as LINK"},
+        {{"read", "/dev/ttyS1", "--com", "2=/dev/ttyS1"}, "/dev/ttyS1 is COM2: give COM2 as LINK"},
+        {{"write", "/dev/ttyS1"}, "--com 1=/dev/ttyS1"},
+        {{"read", "COM3", "--brodcast=127.255.255.255"}, "(did you mean --broadcast?)"},
         {{"read", "COM3", "--time", "2"}, "not an option of read"},
         {{"read", "COM3", "--mac-port", "0"}, "--mac-port"},
         {{"watchdog", "COM3"}, "--time is needed"},
@@ -149,11 +158,11 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
         {{"net", "mac:02-00-00-01-02-03", "--mask", "255.255.256.0"}, "--mask"},
         {{"net", "mac:02-00-00-01-02-03", "--user", "seventeen-letters"}, "--user"},
         {{"clear", "COM3", "--key", "ZZ9"}, "variant key"},
-        {{"write", "COM3"}, "expects 2"},
+        {{"write", "COM3"}, "write: FILE.cfg is missing"},
         {{"write", "COM3", "a.cfg", "--name", "twenty-one characters"}, "--name"},
         {{"read", "COM3", "--verify"}, "not an option of read"},
         {{"report", "a.cfg"}, "--pdf OUT.pdf is needed"},
-        {{"firmware", "--check", "COM3", "app.hex"}, "expects 1"},
+        {{"firmware", "--check", "COM3", "app.hex"}, "one argument too many"},
         {{"read", "COM3", "--check"}, "not an option of read"},
         {{"report", "a.cfg", "--pdf", "o.pdf", "--lang", "fr"}, "--lang: de or en"},
         {{"read", "COM3", "--lang", "en"}, "not an option of read"},
@@ -164,6 +173,13 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
             << (c.args.empty() ? "(none)" : c.args[0]) << " -> "
             << (r.Errors.empty() ? "accepted" : r.Errors.front());
     }
+    // Nothing is near enough to suggest.
+    EXPECT_EQ(Parse({"read", "COM3", "--bogus"}).Errors,
+              std::vector<std::string>{"unknown option: --bogus"});
+    // A device the machine numbered itself.
+    const auto found =
+        ParseCtlArgs({"read", "/dev/ttyUSB0"}, nullptr, {{1, "/dev/ttyS0"}, {4, "/dev/ttyUSB0"}});
+    EXPECT_TRUE(AnyErrorContains(found, "/dev/ttyUSB0 is COM4: give COM4 as LINK"));
 }
 
 // A password on the command line is seen by every user of the machine: it is

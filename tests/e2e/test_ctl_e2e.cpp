@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <csignal>
 
 #include "files/config_file.h"
 #include "files/telegram_store.h"
@@ -56,10 +59,13 @@ class CtlE2E : public ::testing::Test {
 
     // Runs klvctl with the simulator's link options; the simulator keeps
     // answering meanwhile, since the wait runs the event loop.
-    CtlRun Ctl(const QStringList& args, bool withLink = true) {
+    CtlRun Ctl(const QStringList& args, bool withLink = true, bool realTime = false) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
+        if (realTime)
+            env.remove(kTestTimeScaleVariable);
+        else
+            env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
         for (const char* name :
              {"KLV_BROADCAST", "KLV_MAC_PORT", "KLV_IP_PORT", "KLV_DISCOVERY_PORT", "KLV_COM_MAP"})
             env.remove(QString::fromLatin1(name));
@@ -78,6 +84,49 @@ class CtlE2E : public ::testing::Test {
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.out = p.readAllStandardOutput().toStdString();
         r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+
+    // Runs klvctl and sends it SIGINT once `ready` holds (checked as the
+    // module receives); with `twice`, a second SIGINT once klvctl said it
+    // took the first.
+    CtlRun CtlInterrupted(const QStringList& args, const std::function<bool()>& ready,
+                          bool twice = false) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
+        p.setProcessEnvironment(env);
+        QEventLoop loop;
+        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        bool first = false, second = false;
+        std::string err;
+        QObject::connect(&p, &QProcess::readyReadStandardError, [&] {
+            err += p.readAllStandardError().toStdString();
+            if (twice && first && !second && err.find("stopping between") != std::string::npos) {
+                second = true;
+                ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+            }
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!first && ready()) {
+                first = true;
+                ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+            }
+        });
+        poll.start(1);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        p.start(QStringLiteral(KLVCTL_PATH), link + args);
+        loop.exec();
+        CtlRun r;
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = err + p.readAllStandardError().toStdString();
         return r;
     }
 
@@ -180,7 +229,20 @@ TEST_F(CtlE2E, ASilentModuleEndsWithNoAnswerNamingLinkAndStep) {
         EXPECT_NE(r.err.find(target.toStdString() + ": read: no answer"), std::string::npos)
             << r.err;
         EXPECT_TRUE(r.out.empty());
+        // With --json the failure is a JSON object too.
+        const CtlRun j = Ctl({"read", target, "--json"});
+        EXPECT_EQ(j.exitCode, 3);
+        const QJsonObject o = Json(j);
+        EXPECT_EQ(o["exit_code"].toInt(), 3) << j.out;
+        EXPECT_EQ(o["link"].toString(), target) << j.out;
+        EXPECT_EQ(o["step"].toString(), "read") << j.out;
+        EXPECT_EQ(o["message"].toString(), "no answer from the module") << j.out;
     }
+    // The MAC connect's own wait (2 s) decides; no second wait follows it.
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(Ctl({"read", MacLink(0)}, true, true).exitCode, 3);
+    EXPECT_LT(took.elapsed(), 4500);
 }
 
 TEST_F(CtlE2E, ClearWithAKeyLeavesDefaultsAndTheKeyOnlyClearKeepsTheChannels) {
@@ -376,6 +438,117 @@ TEST_F(CtlE2E, WriteWithVerifyPutsTheFileIntoTheModule) {
     const CtlRun named = Ctl({"write", "ip:127.0.0.1", FilePath("golden.cfg"), "--name", "Band 7"});
     ASSERT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(sim->netModule(0)->state().name, "Band 7");
+}
+
+// Ctrl-C during a write over each kind of link: klvctl stops between two
+// commands, names what reached the module and prints what the module holds
+// (it holds just that); a second Ctrl-C ends klvctl at once.
+TEST_F(CtlE2E, CtrlCDuringAWriteStopsBetweenTwoCommandsAndASecondEndsAtOnce) {
+    Start(1);
+    TConfigFileRec golden = DefaultConfigFileRec();
+    golden.ModuleName = "Band 9";
+    for (int i = 0; i < kChannelCount; ++i) {
+        golden.Channels[static_cast<std::size_t>(i)].Func() = cfDirect;
+        golden.Channels[static_cast<std::size_t>(i)].InputMask() =
+            static_cast<std::uint8_t>(1u << i);
+    }
+    WriteFile("golden.cfg", EncodeConfigFile(golden));
+    const auto channelWrites = [this](const char* channel) {
+        int n = 0;
+        for (const std::string& b : Received(channel))
+            n += !b.empty() && b[0] == 'z';
+        return n;
+    };
+    for (const QString& target : {QString("COM3"), MacLink(0)}) {
+        SCOPED_TRACE(target.toStdString());
+        const char* channel = target == "COM3" ? "serial" : "mac";
+        const auto& m =
+            target == "COM3" ? sim->serialModule()->state() : sim->netModule(0)->state();
+        const TChannelBlock before = m.channels;
+        const int writesBefore = channelWrites(channel);
+        const CtlRun r = CtlInterrupted({"write", target, FilePath("golden.cfg")},
+                                        [&] { return channelWrites(channel) >= writesBefore + 2; });
+        EXPECT_EQ(r.exitCode, 6) << r.err;
+        EXPECT_NE(r.err.find(target.toStdString() + ": SIGINT: stopping between two commands"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(": write: reached the module: name, A0, A1"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("restart\n"), std::string::npos) << r.err; // among those not sent
+        // What the module holds is what went out, and what klvctl printed.
+        const int written = channelWrites(channel) - writesBefore;
+        EXPECT_GE(written, 2);
+        EXPECT_LT(written, kChannelCount);
+        EXPECT_EQ(m.name, "Band 9");
+        for (int i = 0; i < kChannelCount; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            EXPECT_EQ(m.channels[k], i < written ? golden.Channels[k] : before[k]) << i;
+        }
+        EXPECT_NE(r.out.find("Name:           Band 9"), std::string::npos) << r.out;
+    }
+
+    // The first signal while the module restarts (the longest wait), the
+    // second as soon as klvctl said it took the first.
+    const auto restarts = [this] {
+        int n = 0;
+        for (const std::string& b : Received("serial"))
+            n += !b.empty() && b[0] == 'X';
+        return n;
+    };
+    const int restartsBefore = restarts();
+    const CtlRun killed = CtlInterrupted(
+        {"write", "COM3", FilePath("golden.cfg")}, [&] { return restarts() > restartsBefore; },
+        true);
+    EXPECT_EQ(killed.exitCode, -1) << "ended by the second signal: " << killed.err;
+    EXPECT_EQ(killed.err.find("reached the module"), std::string::npos) << killed.err;
+}
+
+// What a production technician gets wrong, and what klvctl answers: the
+// message names the fault, the exit code its kind.
+TEST_F(CtlE2E, MistakesAreNamedWithTheExitCodeOfTheirKind) {
+    Start(1);
+    WriteFile("pw17", "seventeen-letters\n");
+    WriteFile("empty.pw", "\n");
+    struct Case {
+        QStringList args;
+        int code;
+        std::string says; // on standard error, or with --help on standard output
+    };
+    const Case cases[] = {
+        {{"net", MacLink(0), "--password-file", FilePath("pw17")},
+         4,
+         "the password file must hold a password of 1 to 16 characters"},
+        {{"net", MacLink(0), "--password-file", FilePath("empty.pw")}, 4, "the password file"},
+        {{"net", MacLink(0), "--password-file", FilePath("none.pw")}, 4, "cannot read"},
+        {{"read", sim->serialPath()},
+         2,
+         sim->serialPath().toStdString() + " is COM3: give COM3 as LINK"},
+        {{"read", "/dev/klv-nothing-here"}, 2, "=/dev/klv-nothing-here and COM"},
+        {{"telegrams", "COM3", "read"},
+         2,
+         "telegrams: FILE is missing (klvctl telegrams LINK read|write FILE)"},
+        {{"raed", "COM3"}, 2, "unknown command: raed (did you mean read?)"},
+        {{"read", "COM3", "--jsno"}, 2, "(did you mean --json?)"},
+        {{"read", "--help"},
+         0,
+         "usage: klvctl [link options] read LINK [--json] [--save FILE.cfg]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CtlRun r = Ctl(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << r.err;
+        EXPECT_NE((c.code == 0 ? r.out : r.err).find(c.says), std::string::npos) << r.out << r.err;
+    }
+    // The help of one command is that command's only.
+    const CtlRun help = Ctl({"read", "--help"});
+    EXPECT_EQ(help.out.find("write LINK"), std::string::npos) << help.out;
+    // Refused with --json: a JSON object too.
+    const CtlRun refused = Ctl({"read", "COM0", "--json"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(Json(refused)["exit_code"].toInt(), 2) << refused.out;
+    EXPECT_EQ(Json(refused)["step"].toString(), "arguments") << refused.out;
+    EXPECT_TRUE(Received("mac").empty());
+    EXPECT_TRUE(Received("serial").empty());
 }
 
 // A module that does not take a value: its channel 3 stays as it was.

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
 #include "loader/qt_loader_dialog.h"
 #include "shell/program.h"
 #include "support/loader_rig.h"
@@ -27,8 +29,12 @@ struct LoaderCase {
 
 class LoaderWindowE2E : public ::testing::TestWithParam<LoaderCase> {
   protected:
-    void SetUp() override {
-        sim = std::make_unique<klvsim::Simulator>(klv::test::SimWithFreePorts(true, 1));
+    void SetUp() override { Start(false); }
+    // inBootLoader: the modules start as after a cut download.
+    void Start(bool inBootLoader) {
+        klvsim::SimOptions o = klv::test::SimWithFreePorts(true, 1);
+        o.engine.startInLoader = inBootLoader;
+        sim = std::make_unique<klvsim::Simulator>(o);
         QString error;
         ASSERT_TRUE(sim->start(&error)) << error.toStdString();
         TShellOptions options = klv::test::LoopbackOptions(
@@ -160,6 +166,85 @@ TEST_P(LoaderWindowE2E, MenuSearchUpdateShowsAllOkAndClosesItself) {
     ASSERT_TRUE(ini.has_value());
     EXPECT_NE(ini->find("klv.hex"), std::string::npos);
 }
+
+// The person's way after a cut download: the module, left in its boot
+// loader, does not answer on the serial link; the dialog says so beside what
+// the file holds, every line of it visible, and "Update" loads the file again.
+class LoaderRecoveryWindowE2E : public LoaderWindowE2E {
+  protected:
+    void SetUp() override { Start(true); }
+};
+
+TEST_P(LoaderRecoveryWindowE2E, AModuleLeftInItsBootLoaderIsLoadedAgainFromTheWindow) {
+    TMain& main = program->Main();
+    if (GetParam().english)
+        main.findChild<QAction*>(QStringLiteral("mnEnglish"))->trigger();
+    main.Handle([&] { program->Links().Links().OpenSerialLink(3); });
+    ASSERT_TRUE(main.Config().Flags.LinkOpen);
+
+    const QString hexPath = dir.filePath("firmware/klv.hex");
+    QtFileSystem fs;
+    fs.WriteAtomic(hexPath.toStdString(), klv::test::MakeHexFile(2048));
+    auto* dialog = main.findChild<TDLoader*>(QStringLiteral("TDLoader"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnMessage = [](const std::string&) {};
+    dialog->OnChooseFile = [&](const std::string&, const std::string&) {
+        return std::optional<std::string>(hexPath.toStdString());
+    };
+    auto* detail = dialog->findChild<QLabel*>(QStringLiteral("lblDetail"));
+    auto* info = dialog->findChild<QLabel*>(QStringLiteral("lblInfo"));
+    // Runs `act` once the dialog opened by the menu entry is shown.
+    auto openDialog = [&](const std::function<void()>& act) {
+        QTimer shown;
+        QObject::connect(&shown, &QTimer::timeout, dialog, [&] {
+            if (!dialog->isVisible())
+                return;
+            shown.stop();
+            act();
+        });
+        shown.start(50);
+        main.findChild<QAction*>(QStringLiteral("ModulProgDL"))->trigger();
+    };
+    // The first time the file is chosen and the dialog closed again; the
+    // second time the dialog knows the file when it opens.
+    openDialog([&] {
+        dialog->findChild<QPushButton*>(QStringLiteral("btnFileSearch"))->click();
+        dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    QString explained;
+    bool allShown = false;
+    bool allOk = false;
+    openDialog([&] {
+        explained = detail->text();
+        allShown = detail->heightForWidth(detail->width()) <= detail->height() &&
+                   dialog->rect().contains(detail->geometry());
+        auto* watch = new QTimer(dialog);
+        QObject::connect(watch, &QTimer::timeout, dialog, [&, watch] {
+            if (info->text() == QStringLiteral("All OK !")) {
+                allOk = true;
+                watch->stop();
+            }
+        });
+        watch->start(50);
+        QTimer::singleShot(klv::test::RealMs(klv::test::kPatientMs), dialog, [&] {
+            if (!allOk)
+                dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("btnUpdate"))->click();
+    });
+
+    EXPECT_TRUE(explained.contains(QStringLiteral("CRC-32"))) << explained.toStdString();
+    EXPECT_TRUE(explained.contains(GetParam().english ? QStringLiteral("boot loader")
+                                                      : QStringLiteral("Bootloader")))
+        << explained.toStdString();
+    EXPECT_TRUE(allShown) << "lines of the explanation are cut off: " << explained.toStdString();
+    EXPECT_TRUE(allOk) << info->text().toStdString() << " / " << detail->text().toStdString();
+    EXPECT_EQ(sim->serialModule()->loaderStats().dataBytes, 2048u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LoaderRecoveryWindowE2E,
+                         ::testing::Values(LoaderCase{lkSerial, false}, LoaderCase{lkSerial, true}),
+                         [](const auto& p) { return p.param.english ? "English" : "German"; });
 
 INSTANTIATE_TEST_SUITE_P(Links, LoaderWindowE2E,
                          ::testing::Values(LoaderCase{lkSerial, false}, LoaderCase{lkSerial, true},

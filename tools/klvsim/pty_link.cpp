@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <termios.h>
 #include <time.h>
@@ -93,6 +94,14 @@ bool PtyLink::open(QString* error) {
     if (m_rx.timerFd < 0 || m_tx.timerFd < 0)
         return fail("timerfd_create");
     return true;
+}
+
+void PtyLink::setPacing(bool on) {
+    m_pacing = on;
+    // A paced byte is due at an exact time: the kernel's default timer slack
+    // (50 us) would add to every line's turnaround.
+    if (on)
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 bool PtyLink::makeLink(const QString& linkPath, QString* error) {

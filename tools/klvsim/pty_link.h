@@ -26,7 +26,7 @@ class PtyLink : public QObject {
     // directions. A byte is handed on once its last bit has crossed the wire:
     // what the client writes reaches the module that late, and a reply
     // reaches the client that late.
-    void setPacing(bool on) { m_pacing = on; }
+    void setPacing(bool on);
     void write(const QByteArray& bytes);
 
   signals:
