@@ -151,6 +151,11 @@ void TConfigFiles::LoadConfigFile(const std::string& path) {
     m_c.SetCurrentConfigName(FileNameOf(path));
     FixChannel0Mode(rec.Channels);
     m_c.EditModel().Channels = rec.Channels;
+    // The interval list shows the loaded interval: the write sends channel 1
+    // with the list's interval, and a loaded configuration goes to the module
+    // as the file holds it. One outside the list leaves the list as it is.
+    if (rec.Channels[1].Extra() < kAutoMsgIntervals.size())
+        m_c.View.lbAMIntervallIndex = rec.Channels[1].Extra();
     m_c.Hooks->RefreshAllChannelPanels(m_c);
     if (!m_c.Flags.ModuleIdentified)
         m_c.EditModel().ModuleChannels = m_c.Model.Channels;

@@ -200,6 +200,7 @@ TEST_F(ConfigFiles, SaveAsProposesANameAndWritesNothingWhenCancelled) {
 TEST_F(ConfigFiles, LoadTakesTheFileAndMarksChangesOnlyAgainstAModule) {
     TConfigFileRec rec = SampleRec();
     rec.Channels[0].Extra() = 9;
+    rec.Channels[1].Extra() = 5; // the interval "5sec"
     fs.files["/d/plant.cfg"] = EncodeConfigFile(rec);
     dialogs.openPath = "/d/plant.cfg";
     c.EditModel().Description = "old";
@@ -207,6 +208,7 @@ TEST_F(ConfigFiles, LoadTakesTheFileAndMarksChangesOnlyAgainstAModule) {
     EXPECT_EQ(c.CurrentConfigName, "plant.cfg");
     EXPECT_EQ(c.Model.Channels[2].Func(), cfOnDelay);
     EXPECT_EQ(c.Model.Channels[0].Extra(), 0);
+    EXPECT_EQ(c.View.lbAMIntervallIndex, 5); // the write sends the file's interval
     EXPECT_FALSE(c.Model.AnyChannelChanged());
     EXPECT_EQ(c.Model.WireLabels[0], "Pumpe");
     EXPECT_EQ(c.Model.Identity.ModelText, "KE-20");
@@ -220,11 +222,13 @@ TEST_F(ConfigFiles, LoadTakesTheFileAndMarksChangesOnlyAgainstAModule) {
     Identify();
     c.EditModel().CommitBaseline();
     rec.Channels[5].Func() = cfRemote;
+    rec.Channels[1].Extra() = 200; // no interval of the list: the list stays
     fs.files["/d/plant.cfg"] = EncodeConfigFile(rec);
     fs.files["/d/plant.txt"] = "Beschreibung\r\n";
     files.LoadConfigFile("/d/plant.cfg");
     EXPECT_TRUE(c.Model.ChannelChanged(5));
     EXPECT_FALSE(c.Model.ChannelChanged(2));
+    EXPECT_EQ(c.View.lbAMIntervallIndex, 5);
     EXPECT_EQ(c.View.Panels[5].lblChanged, "Einstellungen veraendert");
     EXPECT_EQ(c.Model.Description, "Beschreibung");
 }
