@@ -156,6 +156,8 @@ void TConfigFiles::LoadConfigFile(const std::string& path) {
     // as the file holds it. One outside the list leaves the list as it is.
     if (rec.Channels[1].Extra() < kAutoMsgIntervals.size())
         m_c.View.lbAMIntervallIndex = rec.Channels[1].Extra();
+    for (int i = 0; i < kChannelCount; ++i)
+        m_c.EditModel().NormaliseChannel(i);
     m_c.Hooks->RefreshAllChannelPanels(m_c);
     if (!m_c.Flags.ModuleIdentified)
         m_c.EditModel().ModuleChannels = m_c.Model.Channels;

@@ -8,9 +8,7 @@
 
 namespace klv {
 
-void IDisplayHooks::RefreshChannelPanel(TConfigurator& c, int channel) {
-    NormaliseAndRefreshChannel(c, channel);
-}
+void IDisplayHooks::RefreshChannelPanel(TConfigurator&, int) {}
 
 void IDisplayHooks::RefreshAllChannelPanels(TConfigurator& c) {
     for (int i = 0; i < kChannelCount; ++i)
@@ -51,6 +49,7 @@ ITransportPort& DefaultTransport() {
 
 void NormaliseAndRefreshChannel(TConfigurator& c, int channel) {
     c.EditModel().NormaliseChannel(channel);
+    c.Hooks->RefreshChannelPanel(c, channel);
 }
 
 void ShowWatchdogStateCore(TConfigurator& c) {
@@ -69,9 +68,6 @@ void ShowWatchdogStateCore(TConfigurator& c) {
         if (wd.WatchdogOutputs != 0) {
             for (int i = 0; i < kChannelCount; ++i) {
                 if ((wd.WatchdogOutputs >> i) & 1) {
-                    // The reservation edits the working block only: the module's
-                    // baseline keeps its function, so the channel shows changed.
-                    c.EditModel().Channels[i].Func() = cfNone;
                     c.Hooks->RefreshChannelPanel(c, i);
                     v.Panels[i].WatchdogReserved = true;
                     v.Panels[i].InputLabelText = c.T("Watchdog Signal");

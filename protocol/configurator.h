@@ -23,8 +23,9 @@ class TConfigurator;
 
 // Refreshes that belong to the windows around the dispatcher: the channel
 // panels, the wiring view, the per-module files, the retry timer and the
-// interface-settings group. The defaults do the plain-data part; the program
-// overrides them with the full behaviour.
+// interface-settings group. Hooks only show: the operation that calls one has
+// already changed the model. The defaults keep the plain part of the window
+// state; the program overrides them with the full behaviour.
 class IDisplayHooks {
   public:
     virtual ~IDisplayHooks() = default;
@@ -149,9 +150,12 @@ class TConfigurator {
     void ServiceLine(std::string line) { View.lbService.push_back(std::move(line)); }
 };
 
-// The plain-data parts of the refreshes, used by the default hooks and by the
-// program's overrides.
+// The channel's record made whole for its function (the input a function
+// needs, none where it takes none), then its panel shown through the hooks.
+// Every operation that puts a record into the editor's block calls it.
 void NormaliseAndRefreshChannel(TConfigurator& c, int channel);
+// The watchdog button and the reserved outputs' labels, from the model; the
+// default hooks and the program's overrides show the watchdog with it.
 void ShowWatchdogStateCore(TConfigurator& c);
 void ApplyFeatureFlags(TConfigurator& c);
 void ShowModuleType(TConfigurator& c);

@@ -7,6 +7,7 @@
 #include "core/ansi_text.h"
 #include "core/text.h"
 #include "protocol/telegrams.h"
+#include "protocol/watchdog.h"
 
 namespace klv {
 
@@ -149,7 +150,7 @@ void OnZ(TConfigurator& c, std::string_view line) {
     const int i = static_cast<std::uint8_t>(line[1]) & 7;
     auto& m = c.EditModel();
     m.Channels[i] = rec;
-    c.Hooks->RefreshChannelPanel(c, i);
+    NormaliseAndRefreshChannel(c, i);
     m.ModuleChannels[i] = m.Channels[i];
     if (i == 0) {
         int mode = m.Channels[0].Extra();
@@ -174,7 +175,7 @@ void OnD(TConfigurator& c, std::string_view line) {
         wd.WatchdogOutputs = DecodeNibblePair(line[3], line[4]);
         wd.WatchdogPing = line.size() == kDWithPing && line[5] == 'P';
     }
-    c.Hooks->ShowWatchdogState(c);
+    WatchdogSettingChanged(c);
 }
 
 void OnT(TConfigurator& c, std::string_view line) {

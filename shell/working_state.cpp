@@ -1,5 +1,6 @@
 #include "shell/working_state.h"
 
+#include "protocol/watchdog.h"
 #include "protocol/wiring_view.h"
 
 #include "core/text.h"
@@ -15,9 +16,9 @@ namespace klv {
 
 namespace {
 
-void RefreshAllChannelPanels(TConfigurator& c) {
+void NormaliseAndRefreshAllChannels(TConfigurator& c) {
     for (int i = 0; i < kChannelCount; ++i)
-        c.Hooks->RefreshChannelPanel(c, i);
+        NormaliseAndRefreshChannel(c, i);
 }
 
 } // namespace
@@ -83,7 +84,7 @@ void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigura
 }
 
 void FinishCreateState(TConfigurator& c) {
-    RefreshAllChannelPanels(c);
+    NormaliseAndRefreshAllChannels(c);
     c.SetDefaultWireLabels(MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr));
     ShowModuleType(c);
     c.EditModel().CommitBaseline();
@@ -108,8 +109,8 @@ void ShowInitialState(TConfigurator& c) {
     c.EditModel().Features.ffTelegrams = TelegramsSupported(c.Model.Identity.InterfaceKind);
     ApplyFeatureFlags(c);
     UpdateChangedState(c);
-    RefreshAllChannelPanels(c);
-    c.Hooks->ShowWatchdogState(c);
+    NormaliseAndRefreshAllChannels(c);
+    WatchdogSettingChanged(c);
 }
 
 void SaveWorkingState(IFileSystem& fs, TWorkingState& ws, const KnownIpList& ipList,

@@ -47,7 +47,7 @@ class ChannelPanels : public ::testing::Test {
     // A record arrives and is shown, as after loading a file.
     const TChannelPanelState& Show(int n, const TChannelRec& rec) {
         c.EditModel().Channels[n] = rec;
-        c.Hooks->RefreshChannelPanel(c, n);
+        NormaliseAndRefreshChannel(c, n);
         return editor.Panel(n);
     }
 

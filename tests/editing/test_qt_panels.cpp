@@ -74,6 +74,7 @@ class PanelWidgets : public ::testing::Test {
 
 TEST_F(PanelWidgets, InputButtonAndLabelClicksReachTheRecord) {
     c.EditModel().Channels[3].Func() = cfDirect;
+    NormaliseAndRefreshChannel(c, 3); // as a reply or a load keeps it: own input E3
     panels->RefreshAll();
     ASSERT_TRUE(Get<QToolButton>("btn3E3")->isChecked());
 
@@ -95,6 +96,8 @@ TEST_F(PanelWidgets, InputButtonAndLabelClicksReachTheRecord) {
 TEST_F(PanelWidgets, DisabledControlsLookDisabledAndPressedInputsStandOut) {
     c.EditModel().Channels[1].Func() = cfDirect;
     c.EditModel().Channels[2].Func() = cfRemote; // takes only its own input
+    for (const int n : {1, 2})
+        NormaliseAndRefreshChannel(c, n); // as a reply or a load keeps them
     panels->RefreshAll();
     const QPalette style = QApplication::palette();
     const auto disabledText = style.color(QPalette::Disabled, QPalette::ButtonText);

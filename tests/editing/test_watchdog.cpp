@@ -186,7 +186,7 @@ TEST_F(SetWatchdog, GuardRefusesSilently) {
 TEST_F(SetWatchdog, ReservesItsOutputsInTheWorkingBlockOnly) {
     for (int i = 0; i < kChannelCount; ++i) {
         c.EditModel().Channels[i].Func() = cfDirect;
-        c.Hooks->RefreshChannelPanel(c, i);
+        NormaliseAndRefreshChannel(c, i);
     }
     c.EditModel().CommitBaseline();
     dialog.actions = [](TWatchdogDialogState& st) {
@@ -224,7 +224,7 @@ TEST_F(SetWatchdog, FirmwareWithoutWatchdogDisablesIt) {
     EXPECT_TRUE(c.View.btnWDEnabled);
     EXPECT_TRUE(c.View.mnSetWDEnabled);
     c.EditModel().Watchdog = {30, 0x05, false};
-    c.Hooks->ShowWatchdogState(c);
+    WatchdogSettingChanged(c);
 
     DispatchReply(c, "V1.9");
     EXPECT_FALSE(c.View.btnWDEnabled);

@@ -26,7 +26,40 @@ class Dispatcher : public ::testing::Test {
     }
 };
 
+// Hooks that show nothing at all.
+struct SilentHooks final : IDisplayHooks {
+    void RefreshChannelPanel(TConfigurator&, int) override {}
+    void ShowWatchdogState(TConfigurator&) override {}
+    void RebuildWiringView(TConfigurator&) override {}
+    void EnableInterfaceSettings(TConfigurator&, bool) override {}
+    void RefreshAllChannelPanels(TConfigurator&) override {}
+    void ResetChannelPanels(TConfigurator&) override {}
+    void SelectTab(TConfigurator&, int) override {}
+};
+
 } // namespace
+
+// The replies change the model themselves, not the hooks that show it: a
+// received record is made whole for its function, and the outputs the
+// watchdog reserves lose theirs in the editor's block only.
+TEST_F(Dispatcher, TheModelIsRightWithHooksThatShowNothing) {
+    SilentHooks silent;
+    c.SetHooks(silent);
+    TChannelRec direct = DefaultChannelRec();
+    direct.Func() = cfDirect; // a function that needs an input, and none given
+    Reply(Z('2', direct));
+    Reply(Z('0', direct));
+    EXPECT_EQ(c.Model.Channels[2].InputMask(), 0x04);
+    EXPECT_EQ(c.Model.ModuleChannels[2], c.Model.Channels[2]);
+    EXPECT_EQ(c.Model.Channels[0].InputMask(), 0x01);
+
+    Reply("D" + EncodeNibbles(std::string("\x1E\x04", 2))); // 3.0 s, output 2
+    EXPECT_EQ(c.Model.Channels[2].Func(), cfNone);
+    EXPECT_EQ(c.Model.Channels[2].InputMask(), 0);
+    EXPECT_EQ(c.Model.ModuleChannels[2].Func(), cfDirect);
+    EXPECT_EQ(c.Model.Channels[0].Func(), cfDirect);
+    c.SetHooks(DefaultDisplayHooks());
+}
 
 TEST_F(Dispatcher, VersionReplies) {
     struct Case {

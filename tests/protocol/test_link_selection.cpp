@@ -5,6 +5,7 @@
 #include "editing/channel_panel.h"
 #include "link/virtual_clock.h"
 #include "protocol/link_selection.h"
+#include "protocol/watchdog.h"
 #include "support/editor_hooks.h"
 #include "support/link_menus.h"
 #include "support/recording_transport.h"
@@ -365,7 +366,7 @@ TEST_F(Links, DisconnectAndRebuildEndsTheOldModulesWatchdog) {
         editor.ResetChannelPanels();
     };
     c.EditModel().Watchdog = {30, 0x05, true};
-    c.Hooks->ShowWatchdogState(c);
+    WatchdogSettingChanged(c);
     ASSERT_TRUE(c.View.Panels[0].WatchdogReserved);
     ASSERT_TRUE(c.View.Panels[2].WatchdogReserved);
 
