@@ -2,6 +2,7 @@
 # of the folders listed for it, never of a folder above it:
 #
 #   shell -> editing, files, report, loader -> protocol -> link, ui -> ports -> core
+#   shell, ctl -> doctor -> link, ui
 #   ctl (klvctl) -> the same folders as shell, except shell itself
 #
 # Each tool under tools/ is a folder of its own with the folders it may use.
@@ -31,16 +32,17 @@ set(KLV_LAYERS
   "loader:core,ports,link,ui,protocol,files"
   "report:core,ports,link,ui,protocol,files,editing"
   "help:core,ports,ui"
-  "ctl:core,ports,link,ui,protocol,files,editing,loader,report"
+  "doctor:core,ports,link,ui"
+  "ctl:core,ports,link,ui,protocol,files,editing,loader,report,doctor"
   "browser:core,ports,link"
-  "shell:core,ports,link,ui,protocol,files,editing,report,loader,help"
+  "shell:core,ports,link,ui,protocol,files,editing,report,loader,help,doctor"
   "tools/klvsim:core"
   "tools/mkpictures:core,ports,ui"
   "tools/mkdatasheets:core,ports,ui"
   "tools/rt417host:core,ports,link,browser"
   "tools/devaccess:core,ports,link,browser"
   "tools/chmpin:"
-  "tools/screenshot:core,ports,link,ui,protocol,files,editing,report,loader,help,shell,tools/klvsim"
+  "tools/screenshot:core,ports,link,ui,protocol,files,editing,report,loader,help,doctor,shell,tools/klvsim"
 )
 
 # Folders of the tree that hold no layered code: not checked.

@@ -60,7 +60,11 @@ std::string CommandName(TCtlCommand c) {
 
 const std::vector<TCommandDef>& CtlCommands() {
     static const std::vector<TCommandDef> commands = {
-        {"scan", C::Scan, {}, "COM ports and the modules that answer the MAC discovery."},
+        {"scan",
+         C::Scan,
+         {},
+         "COM ports and the modules that answer the MAC discovery; the COM ports that cannot be "
+         "used, with the reason and the fix, in German or English (--lang)."},
         {"read",
          C::Read,
          {kLink},
@@ -97,7 +101,13 @@ const std::vector<TCommandDef>& CtlCommands() {
         {"report",
          C::Report,
          {{"FILE.cfg", TArgKind::File}},
-         "The configuration report of the file as a PDF file, in German (default) or English."},
+         "The configuration report of the file as a PDF file, in German or English (--lang)."},
+        {"doctor",
+         C::Doctor,
+         {},
+         "Why a module does not show up: serial devices, interfaces, the discovery on each, "
+         "known addresses, filter rules; each finding with what to do. Exit code 1 when a "
+         "finding needs action."},
     };
     return commands;
 }
@@ -113,8 +123,12 @@ const std::vector<TOptionDef>& CtlOptions() {
     static const std::vector<TOptionDef> options = {
         {"--json",
          kNoValue,
-         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net},
+         {C::Scan, C::Read, C::Write, C::Clear, C::Watchdog, C::Telegrams, C::Net, C::Doctor},
          "one JSON object on standard output, also when the command fails"},
+        {"--known-ip",
+         {"A", TArgKind::Value},
+         {C::Doctor},
+         "a known IP address to try (repeatable), as the IP list holds them"},
         {"--save",
          {"FILE.cfg", TArgKind::File},
          {C::Read},
@@ -126,17 +140,18 @@ const std::vector<TOptionDef>& CtlOptions() {
         {"--verify", kNoValue, {C::Write}, "compare the channels the module reports with the file"},
         {"--check", kNoValue, {C::Firmware}, "check the file only; nothing is opened"},
         {"--pdf", {"OUT.pdf", TArgKind::File}, {C::Report}, "the PDF file to write", true},
-        {"--lang", {"de|en", TArgKind::Word, "de en"}, {C::Report}, "the report's language"},
+        {"--lang",
+         {"de|en", TArgKind::Word, "de en"},
+         {C::Scan, C::Report},
+         "the language of the window's texts; without it that of the locale (LC_ALL, "
+         "LC_MESSAGES, LANG) when German or English, else German"},
         {"--key",
          {"KEY", TArgKind::Value},
          {C::Clear},
          "variant key: port A/S/E/U, output A/L/R, housing 0/1 (default AA0)"},
         {"--key-only", kNoValue, {C::Clear}, "set the variant key only"},
         {"--time", {"S", TArgKind::Value}, {C::Watchdog}, "0 or off, or 0.5 to 20.0 seconds", true},
-        {"--outputs",
-         {"0,7", TArgKind::Value},
-         {C::Watchdog},
-         "the outputs the watchdog switches off"},
+        {"--outputs", {"0,7", TArgKind::Value}, {C::Watchdog}, "the outputs the watchdog acts on"},
         {"--ping", kNoValue, {C::Watchdog}, "a ping keeps the watchdog from firing"},
         {"--ip", {"A", TArgKind::Value}, {C::Net}, "the IP address"},
         {"--mask", {"A", TArgKind::Value}, {C::Net}, "the network mask"},
@@ -314,11 +329,27 @@ std::string DeviceAsLink(const std::string& device, const TLinkOptions& link,
            device + " and COM" + std::to_string(free) + " as LINK";
 }
 
+// The language of the messages when --lang does not choose: that of the
+// locale (LC_ALL, LC_MESSAGES, LANG, the first one set) when it is German or
+// English, otherwise German, the window's first language.
+std::string LocaleLanguage(const EnvLookup& env) {
+    if (!env)
+        return "de";
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const auto value = env(name);
+        if (!value || value->empty())
+            continue;
+        return value->rfind("en", 0) == 0 ? "en" : "de";
+    }
+    return "de";
+}
+
 TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env,
                       const std::map<int, std::string>& comDevices) {
     TCtlRequest r;
     auto& errors = r.Errors;
     ReadLinkEnvironment(env, r.Link, errors);
+    r.Lang = LocaleLanguage(env);
 
     std::vector<std::string> positional;
     std::vector<std::pair<const TOptionDef*, std::string>> options;
@@ -432,7 +463,8 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
         return r;
     }
     std::size_t next = 1;
-    if (r.Command != C::Scan && r.Command != C::Report && !r.FirmwareCheck) {
+    if (r.Command != C::Scan && r.Command != C::Report && r.Command != C::Doctor &&
+        !r.FirmwareCheck) {
         std::string error;
         const std::string& text = positional[next++];
         r.Target = ParseLinkArg(text, error);
@@ -530,6 +562,11 @@ TCtlRequest ParseArgs(const std::vector<std::string>& args, const EnvLookup& env
             if (value.empty())
                 errors.push_back("--password-file: empty file name");
             r.Net.PasswordFile = value;
+        } else if (opt == "--known-ip") {
+            if (IsIpv4Address(value))
+                r.KnownIps.push_back(value);
+            else
+                errors.push_back("--known-ip: not an address: \"" + value + "\"");
         } else if (opt == "--pdf")
             r.PdfFile = value;
         else if (opt == "--lang") {
@@ -622,7 +659,7 @@ std::string LinkUsage() {
     for (const auto& o : CtlLinkOptions())
         out += OptionLines(o);
     out += "environment: KLV_BROADCAST, KLV_MAC_PORT, KLV_IP_PORT, KLV_DISCOVERY_PORT,\n"
-           "             KLV_COM_MAP (as --com)\n";
+           "             KLV_COM_MAP (as --com); LC_ALL, LC_MESSAGES, LANG (as --lang)\n";
     return out;
 }
 

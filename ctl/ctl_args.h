@@ -30,6 +30,7 @@ enum class TCtlCommand {
     Firmware,
     Net,
     Report,
+    Doctor,
 };
 
 // The settings the net command changes; an address not given keeps what the
@@ -57,7 +58,7 @@ struct TCtlRequest {
     std::optional<std::string> Name; // write --name
     bool Verify = false;             // write --verify
     std::string PdfFile;             // report --pdf
-    std::string Lang = "de";         // report --lang: the window's language codes
+    std::string Lang = "de";         // scan, report --lang, else the locale's: "de" or "en"
 
     std::string Key = "AA0"; // clear: the reset dialog's choices all "Auto", housing 0
     bool KeyOnly = false;
@@ -71,6 +72,8 @@ struct TCtlRequest {
     bool FirmwareCheck = false; // firmware --check FILE: the file only, no link
 
     TNetRequest Net;
+
+    std::vector<std::string> KnownIps; // doctor --known-ip, repeatable
 
     std::vector<std::string> Errors; // refused: nothing is done
 };

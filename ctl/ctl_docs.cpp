@@ -90,22 +90,32 @@ std::string BashCompletion() {
     s += "    esac\n"
          "}\n"
          "_klvctl() {\n"
-         "    local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
-         "    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+         "    local cur prev words cword\n"
+         "    # bash splits words at ':' and '='; the bash-completion package\n"
+         "    # joins them again (mac:02-..., --com=3=...).\n"
+         "    if declare -F _get_comp_words_by_ref >/dev/null; then\n"
+         "        _get_comp_words_by_ref -n =: cur prev words cword\n"
+         "    else\n"
+         "        words=(\"${COMP_WORDS[@]}\")\n"
+         "        cword=$COMP_CWORD\n"
+         "        cur=${words[cword]}\n"
+         "        prev=\n"
+         "        ((cword > 0)) && prev=${words[cword - 1]}\n"
+         "    fi\n"
          "    COMPREPLY=()\n";
 
     // The command and the arguments before the cursor; --com values are
     // kept for the COM names.
     s += "    local kind command= args=() com=() i w\n"
-         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-         "        w=${COMP_WORDS[i]}\n"
+         "    for ((i = 1; i < cword; i++)); do\n"
+         "        w=${words[i]}\n"
          "        case $w in\n"
          "            --com=*) com+=(\"$w\") ;;\n"
          "            --*=*) ;;\n"
          "            -*)\n"
          "                _klvctl_value_kind \"$w\"\n"
          "                if [[ -n $kind ]]; then\n"
-         "                    [[ $w == --com ]] && com+=(--com \"${COMP_WORDS[i + 1]}\")\n"
+         "                    [[ $w == --com ]] && com+=(--com \"${words[i + 1]}\")\n"
          "                    ((i++))\n"
          "                fi ;;\n"
          "            *) if [[ -z $command ]]; then command=$w; else args+=(\"$w\"); fi ;;\n"
@@ -114,7 +124,7 @@ std::string BashCompletion() {
 
     // The value of an option.
     s += "    _klvctl_value_kind \"$prev\"\n"
-         "    if [[ $COMP_CWORD -gt 1 && -n $kind && $cur != -* ]]; then\n"
+         "    if [[ $cword -gt 1 && -n $kind && $cur != -* ]]; then\n"
          "        _klvctl_complete \"$kind\"\n"
          "        return 0\n"
          "    fi\n";
@@ -163,7 +173,7 @@ std::string BashCompletion() {
              Join(kinds, " ") + ")\n";
         // The firmware file's check takes the file alone.
         if (c.Command == TCtlCommand::Firmware)
-            s += "            [[ \" ${COMP_WORDS[*]} \" == *' --check '* ]] && kinds=(file)\n";
+            s += "            [[ \" ${words[*]} \" == *' --check '* ]] && kinds=(file)\n";
         s += "            ;;\n";
     }
     s += "        *) return 0 ;;\n"
@@ -178,9 +188,8 @@ std::string BashCompletion() {
          "    return 0\n"
          "}\n";
 
-    // Completing one kind of value.
+    // Completing one kind of value (cur, words and com are the caller's).
     s += "_klvctl_complete() {\n"
-         "    local cur=${COMP_WORDS[COMP_CWORD]}\n"
          "    case $1 in\n"
          "        file)\n"
          "            compopt -o filenames 2>/dev/null\n"
@@ -188,10 +197,12 @@ std::string BashCompletion() {
          "        word:*) COMPREPLY=($(compgen -W \"${1#word:}\" -- \"$cur\")) ;;\n"
          "        link)\n"
          "            local names\n"
-         "            names=$(\"${COMP_WORDS[0]}\" \"${com[@]}\" --com-names 2>/dev/null)\n"
+         "            names=$(\"${words[0]}\" \"${com[@]}\" --com-names 2>/dev/null)\n"
          "            COMPREPLY=($(compgen -W \"$names mac: ip:\" -- \"$cur\"))\n"
          "            [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *: ]] &&\n"
-         "                compopt -o nospace 2>/dev/null ;;\n"
+         "                compopt -o nospace 2>/dev/null\n"
+         "            declare -F __ltrim_colon_completions >/dev/null &&\n"
+         "                __ltrim_colon_completions \"$cur\" ;;\n"
          "    esac\n"
          "}\n"
          "complete -F _klvctl klvctl\n";
@@ -251,6 +262,9 @@ std::string ManPage(const std::string& version) {
          "\\fB\\-\\-discovery\\-port\\fR; the command line wins.\n"
          ".TP\n.B KLV_COM_MAP\n"
          "As \\fB\\-\\-com\\fR: \\fIN\\fR=\\fIDEVICE\\fR[,...].\n"
+         ".TP\n.B LC_ALL, LC_MESSAGES, LANG\n"
+         "The language of the window's texts when \\fB\\-\\-lang\\fR does not choose: "
+         "the first one set, when it names German or English; otherwise German.\n"
          ".SH EXAMPLES\n"
          "Write a golden file to a module on COM3 and check that it took it:\n"
          ".PP\n.nf\n"

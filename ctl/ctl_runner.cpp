@@ -406,6 +406,7 @@ int TCtlRunner::Dispatch(const TCtlRequest& r) {
     case TCtlCommand::Write:
         return Write(r);
     case TCtlCommand::Report:
+    case TCtlCommand::Doctor: // run by the program on its own probe
     case TCtlCommand::None:
         break;
     }

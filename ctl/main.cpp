@@ -15,18 +15,21 @@
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_docs.h"
 #include "ctl/ctl_runner.h"
+#include "ctl/doctor_command.h"
 #include "ctl/exit_codes.h"
 #include "ctl/firmware_check.h"
 #include "ctl/json_writer.h"
 #include "ctl/link_arg.h"
 #include "ctl/qt_interrupt.h"
 #include "ctl/qt_report_pdf.h"
+#include "doctor/qt_doctor_probe.h"
 #include "files/qt_file_system.h"
 #include "link/qt_channels.h"
 #include "link/qt_clock.h"
 #include "link/serial_access.h"
 #include "loader/qt_loader_port.h"
 #include "protocol/dispatcher.h"
+#include "ui/qt_language.h"
 
 using namespace klv;
 
@@ -103,6 +106,19 @@ int main(int argc, char** argv) {
         return ctl::RunReportCommand(request, fs, std::cout, std::cerr);
     }
     QCoreApplication app(argc, argv);
+    // The notes on COM ports that cannot be used are the window's texts, in
+    // the language of --lang or the locale.
+    QtLanguage lang;
+    if (!lang.SelectLanguage(request.Lang)) {
+        std::cerr << "klvctl: no catalogue for the language " << request.Lang << "\n";
+        return ctl::ecFailed;
+    }
+    if (request.Command == ctl::TCtlCommand::Doctor) {
+        ComPortMap comMap = found;
+        comMap.AddUserEntries(request.Link.ComMap); // checked while parsing
+        QtDoctorProbe probe(std::move(comMap));
+        return ctl::RunDoctorCommand(request, probe, std::cout);
+    }
 
     QtClock clock;
     TWaits waits(clock);
@@ -123,21 +139,21 @@ int main(int argc, char** argv) {
     };
     QtLoaderSerialPort loaderPort(serial.Map());
 
-    ctl::TCtlParts parts{
-        c,
-        waits,
-        net,
-        links,
-        serial,
-        loaderPort,
-        fs,
-        [&serial](int n) { return serial.Map().Device(n).value_or(""); },
-        [&serial] {
-            std::vector<ctl::TScanEntry> blocked;
-            for (const auto& note : SerialAccessNotes(serial.Map()))
-                blocked.push_back({"COM" + std::to_string(note.ComNumber), SerialAccessText(note)});
-            return blocked;
-        }};
+    ctl::TCtlParts parts{c,
+                         waits,
+                         net,
+                         links,
+                         serial,
+                         loaderPort,
+                         fs,
+                         [&serial](int n) { return serial.Map().Device(n).value_or(""); },
+                         [&serial, &lang] {
+                             std::vector<ctl::TScanEntry> blocked;
+                             for (const auto& note : SerialAccessNotes(serial.Map()))
+                                 blocked.push_back({"COM" + std::to_string(note.ComNumber),
+                                                    SerialAccessText(note, lang)});
+                             return blocked;
+                         }};
     ctl::TCtlRunner runner(parts, std::cout, std::cerr);
     runner.ProgressBar = ::isatty(STDERR_FILENO) != 0;
     loaderPort.OnBytes = [&runner](std::string_view b) { runner.LoaderSerialBytes(b); };

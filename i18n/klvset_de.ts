@@ -1203,5 +1203,249 @@
         <source>no end-of-file record</source>
         <translation>kein Dateiende-Datensatz</translation>
     </message>
+    <message>
+        <source>%1 wird von einem anderen Programm benutzt</source>
+        <translation>%1 wird von einem anderen Programm benutzt</translation>
+    </message>
+    <message>
+        <source>%1 wird von %2 benutzt</source>
+        <translation>%1 wird von %2 benutzt</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen, und keine Gruppe gibt Zugriff; bitte den Administrator fragen</source>
+        <translation>%1: der Benutzer %2 darf es nicht öffnen, und keine Gruppe gibt Zugriff; bitte den Administrator fragen</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 ist erst seit Beginn dieser Sitzung in der Gruppe %3; ab- und wieder anmelden</source>
+        <translation>%1: der Benutzer %2 ist erst seit Beginn dieser Sitzung in der Gruppe %3; ab- und wieder anmelden</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</source>
+        <translation>%1: der Benutzer %2 darf es nicht öffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</translation>
+    </message>
+    <message>
+        <source>No serial device was found.</source>
+        <translation>Kein serielles Gerät gefunden.</translation>
+    </message>
+    <message>
+        <source>Plug in the USB adapter of the module; a device given with --com N=DEVICE is looked at too.</source>
+        <translation>Stecken Sie den USB-Adapter des Moduls ein; ein mit --com N=GERÄT angegebenes Gerät wird ebenfalls geprüft.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): a module answers.</source>
+        <translation>%1 (%2): ein Modul antwortet.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) opens, but no module answered a read.</source>
+        <translation>%1 (%2) lässt sich öffnen, aber kein Modul hat auf eine Abfrage geantwortet.</translation>
+    </message>
+    <message>
+        <source>If a module is connected there: check the cable and its power supply; the line runs at 9600 baud, 8 data bits, no parity, 1 stop bit.</source>
+        <translation>Falls dort ein Modul angeschlossen ist: Kabel und Stromversorgung prüfen; die Leitung läuft mit 9600 Baud, 8 Datenbits, keiner Parität, 1 Stoppbit.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the user %3 may not open it (not in the group %4).</source>
+        <translation>%1 (%2): der Benutzer %3 darf es nicht öffnen (nicht in der Gruppe %4).</translation>
+    </message>
+    <message>
+        <source>Run: sudo usermod -aG %1 %2, then log out and in again.</source>
+        <translation>Ausführen: sudo usermod -aG %1 %2, dann ab- und wieder anmelden.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the user %3 is in the group %4 only since this session began.</source>
+        <translation>%1 (%2): der Benutzer %3 ist erst seit Beginn dieser Sitzung in der Gruppe %4.</translation>
+    </message>
+    <message>
+        <source>Log out and in again.</source>
+        <translation>Ab- und wieder anmelden.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the user %3 may not open it, and no group gives access.</source>
+        <translation>%1 (%2): der Benutzer %3 darf es nicht öffnen, und keine Gruppe gibt Zugriff.</translation>
+    </message>
+    <message>
+        <source>Ask the administrator to give the device to a group, for example: sudo chgrp dialout %1 &amp;&amp; sudo chmod g+rw %1.</source>
+        <translation>Den Administrator bitten, das Gerät einer Gruppe zu geben, zum Beispiel: sudo chgrp dialout %1 &amp;&amp; sudo chmod g+rw %1.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is the open link of this program.</source>
+        <translation>%1 (%2) ist die offene Verbindung dieses Programms.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is held by another program (one this user may not look into).</source>
+        <translation>%1 (%2) wird von einem anderen Programm belegt (einem, in das dieser Benutzer nicht hineinsehen darf).</translation>
+    </message>
+    <message>
+        <source>Close the program that uses the port; as administrator: sudo fuser -v %1 names it.</source>
+        <translation>Das Programm schließen, das den Port belegt; als Administrator nennt es: sudo fuser -v %1.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is held by %3.</source>
+        <translation>%1 (%2) wird belegt von %3.</translation>
+    </message>
+    <message>
+        <source>Close %1, then try again.</source>
+        <translation>%1 schließen, dann erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): an on-board port without a UART behind it; it is not offered.</source>
+        <translation>%1 (%2): ein Onboard-Port ohne UART dahinter; er wird nicht angeboten.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the device went away while it was looked at.</source>
+        <translation>%1 (%2): das Gerät ist während der Prüfung verschwunden.</translation>
+    </message>
+    <message>
+        <source>Plug the adapter in again.</source>
+        <translation>Den Adapter erneut einstecken.</translation>
+    </message>
+    <message>
+        <source>No network interface with an IPv4 address is up.</source>
+        <translation>Keine Netzwerkschnittstelle mit IPv4-Adresse ist aktiv.</translation>
+    </message>
+    <message>
+        <source>Connect the network cable, or give the interface an address (DHCP or a fixed one).</source>
+        <translation>Netzwerkkabel anschließen oder der Schnittstelle eine Adresse geben (DHCP oder fest).</translation>
+    </message>
+    <message>
+        <source>The discovery could not be sent: %1.</source>
+        <translation>Die Suche konnte nicht gesendet werden: %1.</translation>
+    </message>
+    <message>
+        <source>Check that the interface is up and has an address.</source>
+        <translation>Prüfen, ob die Schnittstelle aktiv ist und eine Adresse hat.</translation>
+    </message>
+    <message>
+        <source>A packet filter rule of this computer drops the links&apos; traffic: %1</source>
+        <translation>Eine Paketfilter-Regel dieses Rechners verwirft den Verkehr der Verbindungen: %1</translation>
+    </message>
+    <message>
+        <source>Allow the UDP ports %1, %2 and %3 in the filter (the doctor changes nothing there).</source>
+        <translation>Die UDP-Ports %1, %2 und %3 im Filter erlauben (die Diagnose ändert dort nichts).</translation>
+    </message>
+    <message>
+        <source>%1 has the address %2, outside every subnet of this computer (%3). The MAC link reaches it, the IP link will not.</source>
+        <translation>%1 hat die Adresse %2, außerhalb aller Subnetze dieses Rechners (%3). Die MAC-Verbindung erreicht es, die IP-Verbindung nicht.</translation>
+    </message>
+    <message>
+        <source>Open it by MAC (Connection &gt; Network &gt; MAC &gt; MAC %1), press Change IP on the tab Network modules, give it a free address in %2 with the net mask %3 and press Send IP; or: klvctl net mac:%1 --ip ADDRESS --mask %3.</source>
+        <translation>Über MAC öffnen (Verbindung &gt; Netzwerk &gt; MAC &gt; MAC %1), auf der Seite Netzwerk-Module IP ändern drücken, eine freie Adresse in %2 mit der Netzmaske %3 eintragen und IP senden drücken; oder: klvctl net mac:%1 --ip ADRESSE --mask %3.</translation>
+    </message>
+    <message>
+        <source>%1 answers through %2; its address %3 is in a subnet of this computer.</source>
+        <translation>%1 antwortet über %2; seine Adresse %3 liegt in einem Subnetz dieses Rechners.</translation>
+    </message>
+    <message>
+        <source>%1 answers only through %2, not through %3.</source>
+        <translation>%1 antwortet nur über %2, nicht über %3.</translation>
+    </message>
+    <message>
+        <source>Its links go through %1; the other networks do not reach it.</source>
+        <translation>Seine Verbindungen laufen über %1; die anderen Netze erreichen es nicht.</translation>
+    </message>
+    <message>
+        <source>%1 modules answer for the address %2: %3.</source>
+        <translation>%1 Module antworten für die Adresse %2: %3.</translation>
+    </message>
+    <message>
+        <source>Give each of them an address of its own over the MAC link (Change IP on the tab Network modules, or klvctl net mac:MAC --ip ADDRESS); the IP link reaches only one of them.</source>
+        <translation>Jedem über die MAC-Verbindung eine eigene Adresse geben (IP ändern auf der Seite Netzwerk-Module, oder klvctl net mac:MAC --ip ADRESSE); die IP-Verbindung erreicht nur eines davon.</translation>
+    </message>
+    <message>
+        <source>The known address %1 answers on the IP link.</source>
+        <translation>Die bekannte Adresse %1 antwortet über die IP-Verbindung.</translation>
+    </message>
+    <message>
+        <source>The known address %1 no longer answers (UDP port %2).</source>
+        <translation>Die bekannte Adresse %1 antwortet nicht mehr (UDP-Port %2).</translation>
+    </message>
+    <message>
+        <source>Check that the module there is on and still has that address. Choosing it under Connection &gt; Network &gt; IP number drops it from the list when it does not answer; a module that moved is found by MAC.</source>
+        <translation>Prüfen, ob das Modul dort eingeschaltet ist und diese Adresse noch hat. Wird sie unter Verbindung &gt; Netzwerk &gt; IP Nummer gewählt und antwortet nicht, fällt sie aus der Liste; ein umgezogenes Modul findet man über MAC.</translation>
+    </message>
+    <message>
+        <source>The known address %1 was not tried: it is outside the networks of the broadcast address %2.</source>
+        <translation>Die bekannte Adresse %1 wurde nicht versucht: sie liegt außerhalb der Netze der Broadcast-Adresse %2.</translation>
+    </message>
+    <message>
+        <source>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). A packet filter rule of this computer drops them (see above).</source>
+        <translation>Stromversorgung und Kabel des Moduls prüfen. Die Suche und die MAC-Verbindung brauchen das Modul im selben Netzwerk-Segment wie diesen Rechner; die Verbindungen nutzen die UDP-Ports %1 (Suche), %2 (MAC) und %3 (IP). Eine Paketfilter-Regel dieses Rechners verwirft sie (siehe oben).</translation>
+    </message>
+    <message>
+        <source>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). No packet filter rules could be read here: a filter on this computer or on the way may drop them.</source>
+        <translation>Stromversorgung und Kabel des Moduls prüfen. Die Suche und die MAC-Verbindung brauchen das Modul im selben Netzwerk-Segment wie diesen Rechner; die Verbindungen nutzen die UDP-Ports %1 (Suche), %2 (MAC) und %3 (IP). Paketfilter-Regeln ließen sich hier nicht lesen: ein Filter auf diesem Rechner oder unterwegs kann sie verwerfen.</translation>
+    </message>
+    <message>
+        <source>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). The packet filter rules of this computer do not drop them.</source>
+        <translation>Stromversorgung und Kabel des Moduls prüfen. Die Suche und die MAC-Verbindung brauchen das Modul im selben Netzwerk-Segment wie diesen Rechner; die Verbindungen nutzen die UDP-Ports %1 (Suche), %2 (MAC) und %3 (IP). Die Paketfilter-Regeln dieses Rechners verwerfen sie nicht.</translation>
+    </message>
+    <message>
+        <source>No module answered the discovery (UDP port %1) on %2.</source>
+        <translation>Kein Modul hat auf die Suche (UDP-Port %1) über %2 geantwortet.</translation>
+    </message>
+    <message>
+        <source>Needs action</source>
+        <translation>Handlungsbedarf</translation>
+    </message>
+    <message>
+        <source>Works</source>
+        <translation>In Ordnung</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Erneut prüfen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>What to do:</source>
+        <translation>Was tun:</translation>
+    </message>
+    <message>
+        <source>Checking the serial devices and the network …</source>
+        <translation>Prüfe die seriellen Geräte und das Netzwerk …</translation>
+    </message>
+    <message>
+        <source>Every link works.</source>
+        <translation>Alle Verbindungen funktionieren.</translation>
+    </message>
+    <message>
+        <source>%1 finding(s) need action.</source>
+        <translation>%1 Befund(e) mit Handlungsbedarf.</translation>
+    </message>
+    <message>
+        <source>Diagnose …</source>
+        <translation>Diagnose …</translation>
+    </message>
+    <message>
+        <source>Diagnose</source>
+        <translation>Diagnose</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is the system console; the doctor sends nothing there.</source>
+        <translation>%1 (%2) ist die Systemkonsole; die Diagnose sendet dort nichts.</translation>
+    </message>
+    <message>
+        <source>Network interfaces:</source>
+        <translation>Netzwerkschnittstellen:</translation>
+    </message>
+    <message>
+        <source>Serial devices:</source>
+        <translation>Serielle Geräte:</translation>
+    </message>
+    <message>
+        <source>down</source>
+        <translation>inaktiv</translation>
+    </message>
+    <message>
+        <source>Discovery: UDP port %1 to %2, %3 ms.</source>
+        <translation>Suche: UDP-Port %1 an %2, %3 ms.</translation>
+    </message>
 </context>
 </TS>

@@ -1203,5 +1203,249 @@
         <source>no end-of-file record</source>
         <translation>no end-of-file record</translation>
     </message>
+    <message>
+        <source>%1 wird von einem anderen Programm benutzt</source>
+        <translation>%1 is in use by another program</translation>
+    </message>
+    <message>
+        <source>%1 wird von %2 benutzt</source>
+        <translation>%1 is in use by %2</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen, und keine Gruppe gibt Zugriff; bitte den Administrator fragen</source>
+        <translation>%1: the user %2 may not open it, and no group gives access; ask the administrator</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 ist erst seit Beginn dieser Sitzung in der Gruppe %3; ab- und wieder anmelden</source>
+        <translation>%1: the user %2 is in the group %3 only since this session began; log out and in again</translation>
+    </message>
+    <message>
+        <source>%1: der Benutzer %2 darf es nicht oeffnen (nicht in der Gruppe %3); Abhilfe: %4, danach ab- und wieder anmelden</source>
+        <translation>%1: the user %2 may not open it (not in the group %3); fix: %4, then log out and in again</translation>
+    </message>
+    <message>
+        <source>No serial device was found.</source>
+        <translation>No serial device was found.</translation>
+    </message>
+    <message>
+        <source>Plug in the USB adapter of the module; a device given with --com N=DEVICE is looked at too.</source>
+        <translation>Plug in the USB adapter of the module; a device given with --com N=DEVICE is looked at too.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): a module answers.</source>
+        <translation>%1 (%2): a module answers.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) opens, but no module answered a read.</source>
+        <translation>%1 (%2) opens, but no module answered a read.</translation>
+    </message>
+    <message>
+        <source>If a module is connected there: check the cable and its power supply; the line runs at 9600 baud, 8 data bits, no parity, 1 stop bit.</source>
+        <translation>If a module is connected there: check the cable and its power supply; the line runs at 9600 baud, 8 data bits, no parity, 1 stop bit.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the user %3 may not open it (not in the group %4).</source>
+        <translation>%1 (%2): the user %3 may not open it (not in the group %4).</translation>
+    </message>
+    <message>
+        <source>Run: sudo usermod -aG %1 %2, then log out and in again.</source>
+        <translation>Run: sudo usermod -aG %1 %2, then log out and in again.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the user %3 is in the group %4 only since this session began.</source>
+        <translation>%1 (%2): the user %3 is in the group %4 only since this session began.</translation>
+    </message>
+    <message>
+        <source>Log out and in again.</source>
+        <translation>Log out and in again.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the user %3 may not open it, and no group gives access.</source>
+        <translation>%1 (%2): the user %3 may not open it, and no group gives access.</translation>
+    </message>
+    <message>
+        <source>Ask the administrator to give the device to a group, for example: sudo chgrp dialout %1 &amp;&amp; sudo chmod g+rw %1.</source>
+        <translation>Ask the administrator to give the device to a group, for example: sudo chgrp dialout %1 &amp;&amp; sudo chmod g+rw %1.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is the open link of this program.</source>
+        <translation>%1 (%2) is the open link of this program.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is held by another program (one this user may not look into).</source>
+        <translation>%1 (%2) is held by another program (one this user may not look into).</translation>
+    </message>
+    <message>
+        <source>Close the program that uses the port; as administrator: sudo fuser -v %1 names it.</source>
+        <translation>Close the program that uses the port; as administrator: sudo fuser -v %1 names it.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is held by %3.</source>
+        <translation>%1 (%2) is held by %3.</translation>
+    </message>
+    <message>
+        <source>Close %1, then try again.</source>
+        <translation>Close %1, then try again.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): an on-board port without a UART behind it; it is not offered.</source>
+        <translation>%1 (%2): an on-board port without a UART behind it; it is not offered.</translation>
+    </message>
+    <message>
+        <source>%1 (%2): the device went away while it was looked at.</source>
+        <translation>%1 (%2): the device went away while it was looked at.</translation>
+    </message>
+    <message>
+        <source>Plug the adapter in again.</source>
+        <translation>Plug the adapter in again.</translation>
+    </message>
+    <message>
+        <source>No network interface with an IPv4 address is up.</source>
+        <translation>No network interface with an IPv4 address is up.</translation>
+    </message>
+    <message>
+        <source>Connect the network cable, or give the interface an address (DHCP or a fixed one).</source>
+        <translation>Connect the network cable, or give the interface an address (DHCP or a fixed one).</translation>
+    </message>
+    <message>
+        <source>The discovery could not be sent: %1.</source>
+        <translation>The discovery could not be sent: %1.</translation>
+    </message>
+    <message>
+        <source>Check that the interface is up and has an address.</source>
+        <translation>Check that the interface is up and has an address.</translation>
+    </message>
+    <message>
+        <source>A packet filter rule of this computer drops the links&apos; traffic: %1</source>
+        <translation>A packet filter rule of this computer drops the links&apos; traffic: %1</translation>
+    </message>
+    <message>
+        <source>Allow the UDP ports %1, %2 and %3 in the filter (the doctor changes nothing there).</source>
+        <translation>Allow the UDP ports %1, %2 and %3 in the filter (the doctor changes nothing there).</translation>
+    </message>
+    <message>
+        <source>%1 has the address %2, outside every subnet of this computer (%3). The MAC link reaches it, the IP link will not.</source>
+        <translation>%1 has the address %2, outside every subnet of this computer (%3). The MAC link reaches it, the IP link will not.</translation>
+    </message>
+    <message>
+        <source>Open it by MAC (Connection &gt; Network &gt; MAC &gt; MAC %1), press Change IP on the tab Network modules, give it a free address in %2 with the net mask %3 and press Send IP; or: klvctl net mac:%1 --ip ADDRESS --mask %3.</source>
+        <translation>Open it by MAC (Connection &gt; Network &gt; MAC &gt; MAC %1), press Change IP on the tab Network modules, give it a free address in %2 with the net mask %3 and press Send IP; or: klvctl net mac:%1 --ip ADDRESS --mask %3.</translation>
+    </message>
+    <message>
+        <source>%1 answers through %2; its address %3 is in a subnet of this computer.</source>
+        <translation>%1 answers through %2; its address %3 is in a subnet of this computer.</translation>
+    </message>
+    <message>
+        <source>%1 answers only through %2, not through %3.</source>
+        <translation>%1 answers only through %2, not through %3.</translation>
+    </message>
+    <message>
+        <source>Its links go through %1; the other networks do not reach it.</source>
+        <translation>Its links go through %1; the other networks do not reach it.</translation>
+    </message>
+    <message>
+        <source>%1 modules answer for the address %2: %3.</source>
+        <translation>%1 modules answer for the address %2: %3.</translation>
+    </message>
+    <message>
+        <source>Give each of them an address of its own over the MAC link (Change IP on the tab Network modules, or klvctl net mac:MAC --ip ADDRESS); the IP link reaches only one of them.</source>
+        <translation>Give each of them an address of its own over the MAC link (Change IP on the tab Network modules, or klvctl net mac:MAC --ip ADDRESS); the IP link reaches only one of them.</translation>
+    </message>
+    <message>
+        <source>The known address %1 answers on the IP link.</source>
+        <translation>The known address %1 answers on the IP link.</translation>
+    </message>
+    <message>
+        <source>The known address %1 no longer answers (UDP port %2).</source>
+        <translation>The known address %1 no longer answers (UDP port %2).</translation>
+    </message>
+    <message>
+        <source>Check that the module there is on and still has that address. Choosing it under Connection &gt; Network &gt; IP number drops it from the list when it does not answer; a module that moved is found by MAC.</source>
+        <translation>Check that the module there is on and still has that address. Choosing it under Connection &gt; Network &gt; IP number drops it from the list when it does not answer; a module that moved is found by MAC.</translation>
+    </message>
+    <message>
+        <source>The known address %1 was not tried: it is outside the networks of the broadcast address %2.</source>
+        <translation>The known address %1 was not tried: it is outside the networks of the broadcast address %2.</translation>
+    </message>
+    <message>
+        <source>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). A packet filter rule of this computer drops them (see above).</source>
+        <translation>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). A packet filter rule of this computer drops them (see above).</translation>
+    </message>
+    <message>
+        <source>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). No packet filter rules could be read here: a filter on this computer or on the way may drop them.</source>
+        <translation>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). No packet filter rules could be read here: a filter on this computer or on the way may drop them.</translation>
+    </message>
+    <message>
+        <source>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). The packet filter rules of this computer do not drop them.</source>
+        <translation>Check the module&apos;s power and cable. The discovery and the MAC link need the module in the same network segment as this computer; the links use the UDP ports %1 (discovery), %2 (MAC) and %3 (IP). The packet filter rules of this computer do not drop them.</translation>
+    </message>
+    <message>
+        <source>No module answered the discovery (UDP port %1) on %2.</source>
+        <translation>No module answered the discovery (UDP port %1) on %2.</translation>
+    </message>
+    <message>
+        <source>Needs action</source>
+        <translation>Needs action</translation>
+    </message>
+    <message>
+        <source>Works</source>
+        <translation>Works</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Check again</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>What to do:</source>
+        <translation>What to do:</translation>
+    </message>
+    <message>
+        <source>Checking the serial devices and the network …</source>
+        <translation>Checking the serial devices and the network …</translation>
+    </message>
+    <message>
+        <source>Every link works.</source>
+        <translation>Every link works.</translation>
+    </message>
+    <message>
+        <source>%1 finding(s) need action.</source>
+        <translation>%1 finding(s) need action.</translation>
+    </message>
+    <message>
+        <source>Diagnose …</source>
+        <translation>Diagnosis …</translation>
+    </message>
+    <message>
+        <source>Diagnose</source>
+        <translation>Diagnosis</translation>
+    </message>
+    <message>
+        <source>%1 (%2) is the system console; the doctor sends nothing there.</source>
+        <translation>%1 (%2) is the system console; the doctor sends nothing there.</translation>
+    </message>
+    <message>
+        <source>Network interfaces:</source>
+        <translation>Network interfaces:</translation>
+    </message>
+    <message>
+        <source>Serial devices:</source>
+        <translation>Serial devices:</translation>
+    </message>
+    <message>
+        <source>down</source>
+        <translation>down</translation>
+    </message>
+    <message>
+        <source>Discovery: UDP port %1 to %2, %3 ms.</source>
+        <translation>Discovery: UDP port %1 to %2, %3 ms.</translation>
+    </message>
 </context>
 </TS>

@@ -117,20 +117,44 @@ std::string FindDeviceHolder(const std::string& device, const std::string& procD
     return holders;
 }
 
-std::string SerialAccessText(const TSerialAccessNote& note) {
+namespace {
+
+// The text with %1, %2, ... replaced by args in one pass, so that a
+// placeholder inside an argument (a device name) stays as it is.
+std::string Fill(const std::string& text, const std::vector<std::string>& args) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        const auto n = static_cast<std::size_t>(next - '1');
+        if (text[i] == '%' && next >= '1' && next <= '9' && n < args.size()) {
+            out += args[n];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string SerialAccessText(const TSerialAccessNote& note, const ITranslator& tr) {
     const std::string port = "COM" + std::to_string(note.ComNumber) + " (" + note.Device + ")";
     if (note.Block == TSerialAccessNote::TBlock::InUse)
-        return port + " is in use by " +
-               (note.Holder.empty() ? std::string("another program") : note.Holder);
+        return note.Holder.empty()
+                   ? Fill(tr.Translate("%1 wird von einem anderen Programm benutzt"), {port})
+                   : Fill(tr.Translate("%1 wird von %2 benutzt"), {port, note.Holder});
     if (note.Group.empty())
-        return port + ": the user " + note.User +
-               " may not open it, and no group gives access; ask the administrator";
+        return Fill(tr.Translate("%1: der Benutzer %2 darf es nicht oeffnen, und keine Gruppe "
+                                 "gibt Zugriff; bitte den Administrator fragen"),
+                    {port, note.User});
     if (note.GroupNotYetActive)
-        return port + ": the user " + note.User + " is in the group " + note.Group +
-               " only since this session began; log out and in again";
-    return port + ": the user " + note.User + " may not open it (not in the group " + note.Group +
-           "); fix: sudo usermod -aG " + note.Group + " " + note.User +
-           ", then log out and in again";
+        return Fill(tr.Translate("%1: der Benutzer %2 ist erst seit Beginn dieser Sitzung in der "
+                                 "Gruppe %3; ab- und wieder anmelden"),
+                    {port, note.User, note.Group});
+    return Fill(tr.Translate("%1: der Benutzer %2 darf es nicht oeffnen (nicht in der Gruppe %3); "
+                             "Abhilfe: %4, danach ab- und wieder anmelden"),
+                {port, note.User, note.Group, "sudo usermod -aG " + note.Group + " " + note.User});
 }
 
 } // namespace klv

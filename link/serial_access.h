@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "link/com_port_map.h"
+#include "ports/translator.h"
 
 namespace klv {
 
@@ -41,8 +42,8 @@ std::vector<TSerialAccessNote> SerialAccessNotes(const ComPortMap& map,
 // "name (pid N)", separated by ", "; empty when none is found.
 std::string FindDeviceHolder(const std::string& device, const std::string& procDir = "/proc");
 
-// One line for the user: the COM number, the device, what blocks it and the
-// command that fixes it.
-std::string SerialAccessText(const TSerialAccessNote& note);
+// One line for the user in the language of `tr`: the COM number, the
+// device, what blocks it and the command that fixes it.
+std::string SerialAccessText(const TSerialAccessNote& note, const ITranslator& tr);
 
 } // namespace klv

@@ -574,6 +574,7 @@ void TMain::RetranslateCaptions() {
         }
     }
     RetranslateViewTexts(m_c);
+    m_s.ShowComAccessNotes();
 }
 
 void TMain::SetHelpContexts() {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "doctor/qt_doctor_dialog.h"
 #include "editing/qt_channel_panels.h"
 #include "editing/qt_interface_settings.h"
 #include "editing/qt_telegram_tab.h"
@@ -107,6 +108,20 @@ void TProgram::RegisterParts() {
     m_parts.Add(std::make_unique<TWatchdogUi>(c, w.btnWD, w.mnSetWD, handle, m_main.get()));
     m_parts.Add(std::make_unique<TLinkMenus>(s, *m_links, w, handle, m_main.get()));
     m_parts.Add(std::make_unique<TDialogTexts>([this] { m_links->ResetDialog().Retranslate(); }));
+    m_parts.Add(std::make_unique<TDoctorUi>(
+        s.Language, w.mnLink,
+        [this] {
+            const TConfigurator& cfg = m_state->Config;
+            TDoctorContext context;
+            context.Options.Net = cfg.Net;
+            context.Options.KnownIps = cfg.IpList.Items();
+            context.ComPorts = m_links->Serial().Map();
+            if (m_links->Serial().IsOpen() && cfg.Link.LinkKind == lkSerial)
+                context.OwnDevice =
+                    context.ComPorts.Device(cfg.Link.ComPortNumber).value_or(std::string());
+            return context;
+        },
+        handle, m_main.get()));
     auto& netTab =
         m_parts.Add(std::make_unique<TNetModulesTab>(c, m_links->Links(), w.tsEther, handle));
     s.Hooks.InterfaceSettings =

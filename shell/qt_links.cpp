@@ -40,10 +40,8 @@ TLinks::TLinks(TShellState& state, ComPortMap comPorts, THandleEvent handle, QWi
     if (!ports.ScanLinks)
         ports.ScanLinks = [this](TMain&) {
             m_links->ScanLinks();
-            auto& notes = m_s.Config.View.ComAccessNotes;
-            notes.clear();
-            for (const auto& note : SerialAccessNotes(m_serial->Map()))
-                notes.push_back(SerialAccessText(note));
+            m_s.ComAccess = SerialAccessNotes(m_serial->Map());
+            m_s.ShowComAccessNotes();
         };
     if (!ports.ClearPartialLine)
         ports.ClearPartialLine = [this] { m_lines.ClearPartialLine(); };

@@ -16,6 +16,7 @@
 
 #include "files/qt_file_system.h"
 #include "link/qt_clock.h"
+#include "link/serial_access.h"
 #include "link/waits.h"
 #include "ports/file_dialogs.h"
 #include "protocol/configurator.h"
@@ -91,6 +92,18 @@ struct TShellState {
     QtClock Clock;
     TWaits Waits{Clock};
     Ttim Tim{Config, Waits};
+    // COM ports with a device this user cannot use, as the last link scan
+    // found them.
+    std::vector<TSerialAccessNote> ComAccess;
+
+    // The window's lines for ComAccess (Config.View.ComAccessNotes), in the
+    // current language: after a scan and after a language switch.
+    void ShowComAccessNotes() {
+        auto& notes = Config.View.ComAccessNotes;
+        notes.clear();
+        for (const TSerialAccessNote& note : ComAccess)
+            notes.push_back(SerialAccessText(note, *Config.Tr));
+    }
 };
 
 } // namespace klv

@@ -22,7 +22,8 @@
 // "All OK !" would always be the quicker one. With one-cpu both processes
 // share one processor, which leaves out the cost of waking another one.
 //
-//   bench_loader KLVSIM_PATH [pty] [udp] [paced] [window] [klvctl KLVCTL_PATH] [one-cpu]
+//   bench_loader KLVSIM_PATH [pty] [udp] [paced] [paced64] [window] [klvctl KLVCTL_PATH]
+//                [one-cpu]
 //   (pty, udp and paced run when none is chosen)
 #include <QAction>
 #include <QApplication>
@@ -410,8 +411,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_loader KLVSIM_PATH [pty] [udp] [paced] [window] "
-                             "[klvctl KLVCTL_PATH] [one-cpu]\n");
+        std::fprintf(stderr, "usage: bench_loader KLVSIM_PATH [pty] [udp] [paced] [paced64] "
+                             "[window] [klvctl KLVCTL_PATH] [one-cpu]\n");
         return 2;
     }
     const QString klvsim = QString::fromLocal8Bit(argv[1]);
@@ -440,7 +441,7 @@ int main(int argc, char** argv) {
         if (std::find(chosen.begin(), chosen.end(), p) != chosen.end())
             return true;
         // Without a choice: the three runs of the loader alone.
-        return chosen.empty() && p != "window" && p != "klvctl";
+        return chosen.empty() && p != "window" && p != "klvctl" && p != "paced64";
     };
     auto idle = [] { QThread::msleep(1000); };
     QTemporaryDir dir;
@@ -479,31 +480,37 @@ int main(int argc, char** argv) {
                         (l - b) * 1000.0 / static_cast<double>(lines64.size()));
         }
     }
-    if (wanted("paced")) {
+    // The paced download of a file of `kib` KiB: 16 KiB take about a minute,
+    // 64 KiB about four.
+    const auto paced = [&](int kib) {
         Sim sim;
         if (!sim.Start(klvsim, true)) {
             std::printf("klvsim did not start\n");
-            return 1;
+            return false;
         }
-        // 16 KiB: a paced run takes about a minute.
-        const std::string hex16 = klv::test::MakeHexFile(16 * 1024);
-        const std::string hex16Path = folder + "/16k.hex";
-        fs.WriteAtomic(hex16Path, hex16);
-        const std::vector<std::string> lines16 = SplitFirmwareLines(hex16);
+        const std::string hex = klv::test::MakeHexFile(static_cast<std::size_t>(kib) * 1024);
+        const std::string hexPath = folder + "/paced.hex";
+        fs.WriteAtomic(hexPath, hex);
+        const std::vector<std::string> lines = SplitFirmwareLines(hex);
         std::size_t lineBytes = 0;
-        for (const auto& line : lines16)
+        for (const auto& line : lines)
             lineBytes += line.size() + 1;
-        const double wireAll = static_cast<double>(lineBytes + lines16.size()) * kByteMsAt9600;
+        const double wireAll = static_cast<double>(lineBytes + lines.size()) * kByteMsAt9600;
         idle();
-        const double ms = LoaderRun(sim, true, hex16Path, folder);
+        const double ms = LoaderRun(sim, true, hexPath, folder);
         idle();
-        const double bareMs = BareRun(sim, true, lines16);
-        std::printf("paced 9600 baud (klvsim paces the line both ways), 16 KiB (%zu lines): "
+        const double bareMs = BareRun(sim, true, lines);
+        std::printf("paced 9600 baud (klvsim paces the line both ways), %d KiB (%zu lines): "
                     "wire limit of lines and acknowledgements %.0f ms; loader %.0f ms, ratio "
                     "%.3f (goal >= 0.98); bare loop %.0f ms, ratio %.3f\n",
-                    lines16.size(), wireAll, ms, ms > 0 ? wireAll / ms : 0.0, bareMs,
+                    kib, lines.size(), wireAll, ms, ms > 0 ? wireAll / ms : 0.0, bareMs,
                     bareMs > 0 ? wireAll / bareMs : 0.0);
-    }
+        return true;
+    };
+    if (wanted("paced") && !paced(16))
+        return 1;
+    if (wanted("paced64") && !paced(64))
+        return 1;
     // 16 KiB: a paced run takes about a minute.
     const std::string hex16 = klv::test::MakeHexFile(16 * 1024);
     const std::vector<std::string> lines16 = SplitFirmwareLines(hex16);

@@ -1,6 +1,9 @@
 // klvctl's command line as plain data: LINK texts, option values, refusals.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "ctl/ctl_args.h"
 #include "ctl/json_writer.h"
 #include "ctl/module_words.h"
@@ -180,6 +183,35 @@ TEST(CtlArgs, RefusedCommandLinesSayWhy) {
     const auto found =
         ParseCtlArgs({"read", "/dev/ttyUSB0"}, nullptr, {{1, "/dev/ttyS0"}, {4, "/dev/ttyUSB0"}});
     EXPECT_TRUE(AnyErrorContains(found, "/dev/ttyUSB0 is COM4: give COM4 as LINK"));
+}
+
+// The language of the texts: --lang, else the locale's when German or
+// English (LC_ALL before LC_MESSAGES before LANG), else German.
+TEST(CtlArgs, LanguageFromTheOptionElseTheLocale) {
+    using Env = std::map<std::string, std::string>;
+    const struct {
+        std::vector<std::string> args;
+        Env env;
+        const char* lang;
+    } cases[] = {
+        {{"scan"}, {}, "de"},
+        {{"scan"}, {{"LANG", "C.UTF-8"}}, "de"},
+        {{"scan"}, {{"LANG", "en_US.UTF-8"}}, "en"},
+        {{"scan"}, {{"LANG", "fr_FR.UTF-8"}}, "de"},
+        {{"scan"}, {{"LC_ALL", "de_AT.UTF-8"}, {"LANG", "en_GB.UTF-8"}}, "de"},
+        {{"scan"}, {{"LC_ALL", ""}, {"LC_MESSAGES", "en_GB"}, {"LANG", "de_DE"}}, "en"},
+        {{"scan", "--lang", "de"}, {{"LANG", "en_US.UTF-8"}}, "de"},
+        {{"report", "a.cfg", "--pdf", "o.pdf", "--lang", "en"}, {}, "en"},
+        {{"report", "a.cfg", "--pdf", "o.pdf"}, {{"LC_ALL", "en_IE.UTF-8"}}, "en"},
+    };
+    for (const auto& c : cases) {
+        const auto r = ParseCtlArgs(c.args, [&c](const char* name) -> std::optional<std::string> {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+        EXPECT_TRUE(r.Errors.empty()) << c.args[0] << ": " << r.Errors.front();
+        EXPECT_EQ(r.Lang, c.lang) << c.args.back() << " " << c.env.size();
+    }
 }
 
 // A password on the command line is seen by every user of the machine: it is

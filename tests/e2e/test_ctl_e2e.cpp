@@ -66,9 +66,11 @@ class CtlE2E : public ::testing::Test {
             env.remove(kTestTimeScaleVariable);
         else
             env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
-        for (const char* name :
-             {"KLV_BROADCAST", "KLV_MAC_PORT", "KLV_IP_PORT", "KLV_DISCOVERY_PORT", "KLV_COM_MAP"})
+        for (const char* name : {"KLV_BROADCAST", "KLV_MAC_PORT", "KLV_IP_PORT",
+                                 "KLV_DISCOVERY_PORT", "KLV_COM_MAP", "LC_ALL", "LC_MESSAGES"})
             env.remove(QString::fromLatin1(name));
+        // The language of the texts when no --lang chooses: the locale's.
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         p.setProcessEnvironment(env);
         QEventLoop loop;
         QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -401,6 +403,59 @@ INSTANTIATE_TEST_SUITE_P(
     Links, CtlFirmwareE2E, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& i) {
         return std::string(i.param == 0 ? "Serial" : i.param == 1 ? "Mac" : "Ip");
     });
+
+// Ctrl-C during a download: klvctl stops before the next line, says that the
+// module waits in its boot loader and how to finish; the same command does.
+TEST_F(CtlE2E, CtrlCDuringAFirmwareDownloadSaysHowToFinishIt) {
+    Start(0);
+    WriteFile("app.hex", test::MakeHexFile(4096));
+    klvsim::ModuleEngine& m = *sim->serialModule();
+    const CtlRun r = CtlInterrupted({"firmware", "COM3", FilePath("app.hex")},
+                                    [&] { return m.loaderStats().linesAccepted >= 3; });
+    EXPECT_EQ(r.exitCode, 6) << r.err;
+    EXPECT_FALSE(m.firmwareComplete());
+    EXPECT_LT(m.loaderStats().linesAccepted, 257);
+    EXPECT_NE(r.err.find("COM3: firmware: the download stopped at "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the module waits in its boot loader without complete firmware; run the "
+                         "same firmware command again to load the file"),
+              std::string::npos)
+        << r.err;
+
+    const CtlRun again = Ctl({"firmware", "COM3", FilePath("app.hex")});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(m.firmwareComplete());
+}
+
+// Ctrl-C between the interface settings: the user went out, the password
+// and the addresses did not; the report names them without the password.
+TEST_F(CtlE2E, CtrlCDuringNetNamesTheSettingsSentAndNeverThePassword) {
+    Start(1);
+    WriteFile("pw", "Geheim42\n");
+    const auto userSent = [this] {
+        for (const std::string& b : Received("mac"))
+            if (!b.empty() && b[0] == 'a')
+                return true;
+        return false;
+    };
+    const auto& eth = sim->netModule(0)->state().ethernet;
+    const std::string passwordBefore = eth.Password;
+    const std::array<int, 4> ipBefore = eth.Ip;
+    const CtlRun r = CtlInterrupted({"net", MacLink(0), "--user", "admin", "--password-file",
+                                     FilePath("pw"), "--ip", "10.0.0.7", "--json"},
+                                    userSent);
+    EXPECT_EQ(r.exitCode, 6) << r.err;
+    EXPECT_EQ(eth.User, "admin");
+    EXPECT_EQ(eth.Password, passwordBefore);
+    EXPECT_EQ(eth.Ip, ipBefore);
+    EXPECT_NE(r.err.find(": net: reached the module: user\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(": net: not sent: password, addresses\n"), std::string::npos) << r.err;
+    const QJsonObject o = Json(r);
+    EXPECT_EQ(o["exit_code"].toInt(), 6) << r.out;
+    EXPECT_EQ(o["not_sent"].toArray(), (QJsonArray{"password", "addresses"})) << r.out;
+    EXPECT_TRUE(o["read_back"].toBool()) << r.out;
+    EXPECT_EQ(r.out.find("Geheim42"), std::string::npos);
+    EXPECT_EQ(r.err.find("Geheim42"), std::string::npos);
+}
 
 TEST_F(CtlE2E, ABootLoaderThatNeverAnswersEndsWithNoAnswer) {
     Start(0);

@@ -82,6 +82,41 @@ TEST(HelpBuild, SameSourcesGiveTheSameBytesFromAnyFolderWithTopicsInsideTheFile)
         ExpectRelativeContextMap(KLV_BUILT_HELP_DIR + std::string(file));
 }
 
+// Two runs of mkdatasheets give the same bytes, stamped with the sources'
+// time: the fonts in the same order, the creation date from
+// SOURCE_DATE_EPOCH. Without that the fonts changed places from run to run
+// and every sheet carried the time it was written.
+TEST(HelpBuild, DataSheetsAreTheSameFromRunToRun) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto run = [&](const QString& folder) {
+        QProcess mk;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("QT_HASH_SEED"));
+        mk.setProcessEnvironment(env);
+        mk.start(QStringLiteral(KLV_MKDATASHEETS_PATH), {dir.filePath(folder)});
+        ASSERT_TRUE(mk.waitForFinished(120000));
+        EXPECT_EQ(mk.exitCode(), 0) << mk.readAllStandardError().toStdString();
+    };
+    run(QStringLiteral("first"));
+    run(QStringLiteral("second/folder"));
+    const QDir first(dir.filePath(QStringLiteral("first")));
+    const QStringList sheets = first.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_GE(sheets.size(), 2);
+    for (const QString& sheet : sheets) {
+        SCOPED_TRACE(sheet.toStdString());
+        QFile a(first.filePath(sheet));
+        QFile b(dir.filePath(QStringLiteral("second/folder/") + sheet));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        EXPECT_TRUE(bytes == b.readAll());
+        // 1700000000 s after 1970 is 2023-11-14 22:13:20 UTC.
+        EXPECT_TRUE(bytes.contains("/CreationDate (D:20231114221320Z)"));
+    }
+}
+
 // The data sheets number the terminals as the wiring tab draws them.
 TEST(HelpBuild, DataSheetsCountTheModulesTerminals) {
     const struct {

@@ -52,8 +52,8 @@ TEST_F(SerialAccess, HeldDeviceNamesItsHolder) {
     EXPECT_EQ(note->Block, TSerialAccessNote::TBlock::InUse);
     const std::string self = "(pid " + std::to_string(::getpid()) + ")";
     EXPECT_NE(note->Holder.find(self), std::string::npos) << note->Holder;
-    const std::string text = SerialAccessText(*note);
-    EXPECT_EQ(text.rfind("COM4 (" + m_device + ") is in use by ", 0), 0u) << text;
+    const std::string text = SerialAccessText(*note, IdentityTranslator());
+    EXPECT_EQ(text.rfind("COM4 (" + m_device + ") wird von ", 0), 0u) << text;
 }
 
 // Opened by a user outside the device's group: the note names the group and
@@ -73,7 +73,8 @@ TEST_F(SerialAccess, NoPermissionNamesGroupAndFix) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
         const auto note = ExamineSerialAccess(1, m_device);
-        const std::string text = note ? SerialAccessText(*note) : std::string("no note");
+        const std::string text =
+            note ? SerialAccessText(*note, IdentityTranslator()) : std::string("no note");
         if (::write(pipeFds[1], text.data(), text.size()) < 0)
             ::_exit(4);
         ::_exit(0);
@@ -88,10 +89,13 @@ TEST_F(SerialAccess, NoPermissionNamesGroupAndFix) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_NE(text.find("COM1 (" + m_device + ")"), std::string::npos) << text;
-    EXPECT_NE(text.find("not in the group dialout"), std::string::npos) << text;
+    EXPECT_NE(text.find("nicht in der Gruppe dialout"), std::string::npos) << text;
     EXPECT_NE(text.find("sudo usermod -aG dialout nobody"), std::string::npos) << text;
 }
 
+// The message ids with their places filled (the catalogues' texts in both
+// languages are checked beside the window's other texts). A "%2" in a device
+// name stays as it is.
 TEST(SerialAccessText, EveryCaseSaysWhatToDo) {
     using B = TSerialAccessNote::TBlock;
     const struct {
@@ -99,18 +103,21 @@ TEST(SerialAccessText, EveryCaseSaysWhatToDo) {
         const char* text;
     } cases[] = {
         {{3, "/dev/ttyUSB1", B::InUse, "", "", false, ""},
-         "COM3 (/dev/ttyUSB1) is in use by another program"},
-        {{3, "/dev/ttyUSB1", B::InUse, "", "", false, "minicom (pid 7)"},
-         "COM3 (/dev/ttyUSB1) is in use by minicom (pid 7)"},
+         "COM3 (/dev/ttyUSB1) wird von einem anderen Programm benutzt"},
+        {{3, "/dev/tty%2", B::InUse, "", "", false, "minicom (pid 7)"},
+         "COM3 (/dev/tty%2) wird von minicom (pid 7) benutzt"},
+        {{1, "/dev/ttyS0", B::NoPermission, "dialout", "anna", false, ""},
+         "COM1 (/dev/ttyS0): der Benutzer anna darf es nicht oeffnen (nicht in der Gruppe "
+         "dialout); Abhilfe: sudo usermod -aG dialout anna, danach ab- und wieder anmelden"},
         {{1, "/dev/ttyS0", B::NoPermission, "dialout", "anna", true, ""},
-         "COM1 (/dev/ttyS0): the user anna is in the group dialout only since this session "
-         "began; log out and in again"},
+         "COM1 (/dev/ttyS0): der Benutzer anna ist erst seit Beginn dieser Sitzung in der Gruppe "
+         "dialout; ab- und wieder anmelden"},
         {{1, "/dev/ttyS0", B::NoPermission, "", "anna", false, ""},
-         "COM1 (/dev/ttyS0): the user anna may not open it, and no group gives access; ask the "
-         "administrator"},
+         "COM1 (/dev/ttyS0): der Benutzer anna darf es nicht oeffnen, und keine Gruppe gibt "
+         "Zugriff; bitte den Administrator fragen"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SerialAccessText(c.note), c.text);
+        EXPECT_EQ(SerialAccessText(c.note, IdentityTranslator()), c.text);
 }
 
 } // namespace

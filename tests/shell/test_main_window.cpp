@@ -516,6 +516,64 @@ TEST_F(MainWindowTest, LinkMenusFollowTheStateAndReportClicks) {
     EXPECT_EQ(SysFile().LastComPort, 4);
 }
 
+// The COM ports that cannot be used are listed below the others in the
+// window's language, and a language switch retranslates them.
+TEST_F(MainWindowTest, ComAccessNotesFollowTheLanguageSwitch) {
+    using B = TSerialAccessNote::TBlock;
+    TProgram* started = nullptr;
+    TShellPorts ports;
+    ports.ScanLinks = [&started](TMain& w) {
+        w.Config().View.mnVCOM = {{"(3) /dev/ttyUSB0", TLinkTarget::Serial(3), false}};
+        started->State().ComAccess = {
+            {1, "/dev/ttyS0", B::NoPermission, "dialout", "anna", false, ""},
+            {2, "/dev/ttyS1", B::NoPermission, "dialout", "anna", true, ""},
+            {4, "/dev/ttyS3", B::NoPermission, "", "anna", false, ""},
+            {5, "/dev/ttyUSB1", B::InUse, "", "", false, "minicom (pid 7)"},
+            {6, "/dev/ttyUSB2", B::InUse, "", "", false, ""},
+        };
+        started->State().ShowComAccessNotes();
+    };
+    auto program = Start({}, std::move(ports));
+    started = program.get();
+    TMain& w = program->Main();
+    w.show();
+    const auto notes = [&w] {
+        QStringList texts;
+        for (const QAction* a : w.ComMenu()->actions())
+            if (!a->isSeparator() && !a->isEnabled())
+                texts << a->text();
+        return texts;
+    };
+    const QStringList german = {
+        QStringLiteral("COM1 (/dev/ttyS0): der Benutzer anna darf es nicht öffnen (nicht in der "
+                       "Gruppe dialout); Abhilfe: sudo usermod -aG dialout anna, danach ab- und "
+                       "wieder anmelden"),
+        QStringLiteral("COM2 (/dev/ttyS1): der Benutzer anna ist erst seit Beginn dieser Sitzung "
+                       "in der Gruppe dialout; ab- und wieder anmelden"),
+        QStringLiteral("COM4 (/dev/ttyS3): der Benutzer anna darf es nicht öffnen, und keine "
+                       "Gruppe gibt Zugriff; bitte den Administrator fragen"),
+        QStringLiteral("COM5 (/dev/ttyUSB1) wird von minicom (pid 7) benutzt"),
+        QStringLiteral("COM6 (/dev/ttyUSB2) wird von einem anderen Programm benutzt"),
+    };
+    const QStringList english = {
+        QStringLiteral("COM1 (/dev/ttyS0): the user anna may not open it (not in the group "
+                       "dialout); fix: sudo usermod -aG dialout anna, then log out and in again"),
+        QStringLiteral("COM2 (/dev/ttyS1): the user anna is in the group dialout only since this "
+                       "session began; log out and in again"),
+        QStringLiteral("COM4 (/dev/ttyS3): the user anna may not open it, and no group gives "
+                       "access; ask the administrator"),
+        QStringLiteral("COM5 (/dev/ttyUSB1) is in use by minicom (pid 7)"),
+        QStringLiteral("COM6 (/dev/ttyUSB2) is in use by another program"),
+    };
+    EXPECT_EQ(notes(), german);
+    Find<QAction>(w, "mnEnglish")->trigger();
+    EXPECT_EQ(notes(), english);
+    Find<QAction>(w, "mnGerman")->trigger();
+    EXPECT_EQ(notes(), german);
+    // The port entry itself stays the one entry that can be chosen.
+    EXPECT_EQ(w.ComMenu()->actions().first()->text(), QStringLiteral("(3) /dev/ttyUSB0"));
+}
+
 // A whole name of the longest length is visible in the name field, and the
 // buttons beside it show their captions in full, in both languages.
 TEST_F(MainWindowTest, NameFieldShowsTwentyCharactersAndButtonsTheirCaptions) {

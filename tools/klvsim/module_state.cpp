@@ -347,6 +347,9 @@ ModuleState DefaultNetModule(int index) {
     // Locally administered MAC 02-4B-4C-00-hi-lo; the module number mirrors it.
     s.mac = {0x02, 0x4B, 0x4C, 0x00, hi, lo};
     s.serial = {0x00, lo, hi, 0x00, 0x4C, 0x4B, 0x00, 0x00};
+    // Each module has an address of its own on loopback, 127.0.hi.lo, as a
+    // network of real modules would.
+    s.ethernet.Ip = {127, 0, hi, lo};
     return s;
 }
 

@@ -2,14 +2,23 @@
 // description tab into FOLDER, in German ("ks20r_td.pdf") and in English
 // ("ks20r_td_en.pdf"): the module picture, connections, ratings and
 // dimensions, on one A4 page each.
+//
+// The same sources give the same bytes: the fonts are written in the same
+// order every run, and the creation date is SOURCE_DATE_EPOCH (seconds since
+// 1970, 0 without it) in place of the time of the run.
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,10 +134,41 @@ QString WithCount(const char* text) {
     return s.contains(QStringLiteral("%1")) ? s.arg(klv::kTerminalCount) : s;
 }
 
-bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const TSheetText& t) {
+// Qt's PDF writer stamps the time of the run into the document information
+// ("/CreationDate (D:20261213063936Z)", or with "+01'00'" in place of "Z").
+// Replaces it by `time` in the same form and length, so that the offsets of
+// the cross-reference table stay right. False when the date is not there as
+// expected.
+bool PinCreationDate(QByteArray& pdf, const QDateTime& time) {
+    const QByteArray key = "/CreationDate (D:";
+    const qsizetype start = pdf.indexOf(key);
+    if (start < 0 || pdf.indexOf(key, start + 1) >= 0)
+        return false;
+    const qsizetype from = start + key.size();
+    const qsizetype end = pdf.indexOf(')', from);
+    if (end < 0)
+        return false;
+    const QByteArray stamp = time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    QByteArray pinned;
+    if (end - from == stamp.size() + 1 && pdf.at(end - 1) == 'Z')
+        pinned = stamp + 'Z';
+    else if (end - from == stamp.size() + 7)
+        pinned = stamp + "+00'00'";
+    else
+        return false;
+    pdf.replace(from, pinned.size(), pinned);
+    return true;
+}
+
+QDateTime SourceTime() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    return QDateTime::fromSecsSinceEpoch(epoch ? std::strtoll(epoch, nullptr, 10) : 0, Qt::UTC);
+}
+
+bool DrawSheet(QIODevice* out, const klv::TModuleAttributes& attr, const TSheetText& t) {
     const bool relay = klv::OutputKindOf(attr.OutputKind).Outputs == klv::TOutputs::Relay;
     const klv::TConnector socket = klv::InterfaceKindOf(attr.InterfaceKind).Connector;
-    QPdfWriter pdf(path);
+    QPdfWriter pdf(out);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setResolution(300);
     pdf.setPageMargins(QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter);
@@ -237,9 +277,29 @@ bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const T
     return p.end();
 }
 
+bool WriteSheet(const QString& path, const klv::TModuleAttributes& attr, const TSheetText& t) {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!DrawSheet(&buffer, attr, t))
+            return false;
+    }
+    if (!PinCreationDate(bytes, SourceTime())) {
+        std::fprintf(stderr, "mkdatasheets: no creation date found in %s\n", qPrintable(path));
+        return false;
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The PDF writer keeps the fonts in a hash and writes them in its order:
+    // a seed of its own for each run would change the order, and the bytes,
+    // from run to run.
+    QHashSeed::setDeterministicGlobalSeed();
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fputs("usage: mkdatasheets FOLDER\n", stderr);

@@ -6,11 +6,13 @@
 // broadcast address is the loopback one and every port is a free loopback
 // port.
 //
-//   klv_screenshot OUT.png [en] [mac|ip] [screen] [TARGET]
+//   klv_screenshot OUT.png [en] [mac|ip] [screen|window] [TARGET]
 //       en: switched to English first; mac, ip: the module is read over the
 //       network (its MAC found by the module search, or its IP typed in)
 //       instead of COM 3; screen: the picture is the whole screen, so a
-//       dialog shows where it stands over the main window.
+//       dialog shows where it stands over the main window; window: the
+//       window as the display shows it (its pixels read back from the
+//       screen, not drawn anew).
 //       TARGET: the page to show by its component name (tsChannel, the
 //       default; tsWire, tsMemo, tsEther, tsEthList, tsENH, tsService), with
 //       the module's telegrams read first for tsENH and the network tabs
@@ -45,17 +47,20 @@
 
 namespace {
 
-// The whole screen (where windows stand over each other), or the widget.
-bool Save(QWidget* widget, bool screen, const QString& out) {
-    if (screen)
+enum class TGrab { Widget, Screen, Window };
+
+// The whole screen (where windows stand over each other), the window as the
+// screen shows it, or the widget drawn into a picture.
+bool Save(QWidget* widget, TGrab grab, const QString& out) {
+    if (grab != TGrab::Widget)
         if (QScreen* s = widget->screen())
-            return s->grabWindow(0).save(out, "PNG");
+            return s->grabWindow(grab == TGrab::Screen ? 0 : widget->winId()).save(out, "PNG");
     return widget->grab().save(out, "PNG");
 }
 
 // Runs `open`, which shows a modal dialog, saves a picture of the dialog
 // once it is drawn and closes it. False when no dialog opened.
-bool SaveModal(const std::function<void()>& open, bool screen, const QString& out) {
+bool SaveModal(const std::function<void()>& open, TGrab grab, const QString& out) {
     bool saved = false;
     QPointer<QWidget> dialog;
     QTimer poll;
@@ -63,7 +68,7 @@ bool SaveModal(const std::function<void()>& open, bool screen, const QString& ou
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (dialog) {
             poll.stop();
-            saved = Save(dialog, screen, out);
+            saved = Save(dialog, grab, out);
             if (auto* d = qobject_cast<QDialog*>(dialog.data()))
                 d->reject();
             else
@@ -82,7 +87,7 @@ bool SaveModal(const std::function<void()>& open, bool screen, const QString& ou
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bool english = false;
-    bool screen = false;
+    TGrab grab = TGrab::Widget;
     klv::TLinkKind link = klv::lkSerial;
     QString tab = QStringLiteral("tsChannel");
     for (int i = 2; i < argc; ++i) {
@@ -94,12 +99,15 @@ int main(int argc, char** argv) {
         else if (arg == "ip")
             link = klv::lkIp;
         else if (arg == "screen")
-            screen = true;
+            grab = TGrab::Screen;
+        else if (arg == "window")
+            grab = TGrab::Window;
         else
             tab = QString::fromLocal8Bit(argv[i]);
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: klv_screenshot OUT.png [en] [mac|ip] [screen] [TARGET]\n");
+        std::fprintf(stderr,
+                     "usage: klv_screenshot OUT.png [en] [mac|ip] [screen|window] [TARGET]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -198,7 +206,7 @@ int main(int argc, char** argv) {
         return [&main, name] { main.findChild<QAction*>(QString::fromLatin1(name))->trigger(); };
     };
     const auto modal = [&](const std::function<void()>& open) {
-        const bool ok = SaveModal(open, screen, out);
+        const bool ok = SaveModal(open, grab, out);
         main.close();
         if (!ok)
             std::fprintf(stderr, "no dialog opened\n");
@@ -236,7 +244,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         program.Waits().DelayPumping(300);
-        const bool ok = Save(help, screen, out);
+        const bool ok = Save(help, grab, out);
         main.close();
         return ok ? 0 : 1;
     }
@@ -267,7 +275,7 @@ int main(int argc, char** argv) {
     }
     program.Waits().DelayPumping(300);
     main.Render();
-    const bool ok = Save(&main, screen, out);
+    const bool ok = Save(&main, grab, out);
     main.close();
     return ok ? 0 : 1;
 }
