@@ -196,19 +196,19 @@ TCtlRunner::TCtlRunner(TCtlParts parts, std::ostream& out, std::ostream& err)
     // Every command on its way to the link passes the step record.
     m_transport = m_p.c.Transport;
     m_sent = std::make_unique<TSentSteps>(m_p.c.Link, *m_transport);
-    m_p.c.Transport = m_sent.get();
+    m_p.c.SetTransport(*m_sent);
     m_hooks = std::make_unique<THooks>(m_settings, [this](const std::string& text) {
         m_err << "klvctl: " << (m_linkName.empty() ? std::string() : m_linkName + ": ") << text
               << "\n";
     });
-    m_p.c.Hooks = m_hooks.get();
+    m_p.c.SetHooks(*m_hooks.get());
     m_loaderDialogs = std::make_unique<TLoaderDialogs>(*this);
 }
 
 TCtlRunner::~TCtlRunner() {
-    m_p.c.Hooks = &DefaultDisplayHooks();
+    m_p.c.SetHooks(DefaultDisplayHooks());
     if (m_p.c.Transport == m_sent.get())
-        m_p.c.Transport = m_transport;
+        m_p.c.SetTransport(*m_transport);
 }
 
 void TCtlRunner::Say(const std::string& step, const std::string& text) {
@@ -435,7 +435,7 @@ int TCtlRunner::Dispatch(const TCtlRequest& r) {
 
 int TCtlRunner::OpenLink(const TLinkTarget& link, bool needAnswer) {
     auto& c = m_p.c;
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     if (link.Kind == lkNone)
         return Fail(ecRefused, "open", "no link");
     const int readsBefore = m_sent->Reads();
@@ -461,7 +461,7 @@ int TCtlRunner::OpenLink(const TLinkTarget& link, bool needAnswer) {
 
 bool TCtlRunner::AwaitRead() {
     auto& c = m_p.c;
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     m_p.waits.WaitForFlag(kAnswerWaitMs, c.Flags.ModuleIdentified);
     return c.Flags.ModuleIdentified;
 }
@@ -808,9 +808,9 @@ int TCtlRunner::Firmware(const TCtlRequest& r) {
               << ": read: no answer from the module; looking for its boot loader\n";
         if (r.Target->Kind == lkIp) {
             // The failed connection dropped the address; the download needs it.
-            c.Link.PeerIp = r.Target->Ip;
-            c.Link.PeerPort = c.Net.IpPort;
-            c.Link.LinkKind = lkIp;
+            c.EditLink().PeerIp = r.Target->Ip;
+            c.EditLink().PeerPort = c.Net.IpPort;
+            c.EditLink().LinkKind = lkIp;
         }
     }
 

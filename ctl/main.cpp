@@ -129,14 +129,14 @@ int main(int argc, char** argv) {
     QtClock clock;
     TWaits waits(clock);
     TConfigurator c;
-    c.Net = request.Link.Net;
+    c.EditNet() = request.Link.Net;
     TLineAssembler lines;
     ComPortMap map = found;
     map.AddUserEntries(request.Link.ComMap); // checked while parsing
     QtSerialChannel serial(map, c.Flags, lines);
     QtUdpChannel udp(c.Net);
     QtTransport transport(serial, udp);
-    c.Transport = &transport;
+    c.SetTransport(transport);
     Tnet net(c, waits, udp);
     TLinkSelection links(c, waits, net, serial, lines);
     serial.OnLine = [&c](std::string_view line) { DispatchReply(c, line); };

@@ -31,7 +31,7 @@ int RunReportCommand(const TCtlRequest& r, IFileSystem& fs, std::ostream& out, s
     if (!lang.SelectLanguage(r.Lang))
         return fail(ecFailed, "no catalogue for the language " + r.Lang);
     TConfigurator c;
-    c.Tr = &lang;
+    c.SetTranslator(lang);
     TNoFileDialogs dialogs;
     TConfigFiles files(c, fs, dialogs, [] { return std::string(); });
     files.OnReport = [&](const TFileReport& report) {

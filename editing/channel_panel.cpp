@@ -256,12 +256,12 @@ void DescribeChannel(const TChannelRec& rec, int n, TChannelPanelState& st, cons
     }
 }
 
-void RefreshChannelPanel(TChannelRec& rec, int n, TChannelPanelState& st, const ITranslator& tr) {
+void RefreshChannelPanel(const TChannelRec& rec, int n, TChannelPanelState& st,
+                         const ITranslator& tr) {
     st.Negated = rec.Negate() != 0;
     const int func = rec.Func();
     st.FuncIndex = func < kChannelFuncCount ? func : -1;
     if (st.FuncIndex >= 0) {
-        NormaliseChannelRec(rec, n);
         switch (func) {
         case cfNone:
             st.InputMode = TInputGroupMode::Disabled;
@@ -319,7 +319,7 @@ void TChannelEditor::Shown(int n) {
 }
 
 void TChannelEditor::EditDone(int n) {
-    m_c.Hooks->RefreshChannelPanel(m_c, n);
+    NormaliseAndRefreshChannel(m_c, n);
     UpdateChangedState(m_c);
 }
 

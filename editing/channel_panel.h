@@ -4,11 +4,12 @@
 //
 // The panel state is computed from the channel record by RefreshChannelPanel
 // and its three rendering steps; the Qt panels only draw it and forward the
-// user's events to TChannelEditor. Showing a record enforces its function's
-// input rules on it: no input without a function, the own input where a
-// function needs one and has none, only the own input for a remote input. So
-// a record from a module or a file can change the moment it is shown, and
-// then counts as changed against the module's block. Its times, units and
+// user's events to TChannelEditor. Showing a record changes nothing in it: the
+// operation that put it into the block first enforced its function's input
+// rules on it (NormaliseAndRefreshChannel): no input without a function, the
+// own input where a function needs one and has none, only the own input for a
+// remote input. So a record from a module or a file can change the moment it
+// arrives, and then counts as changed against the module's block. Its times, units and
 // negation are left as they are (a time outside its control's range is shown
 // at the nearest bound); only the user's own edits change them.
 #pragma once
@@ -101,8 +102,10 @@ struct TChannelPanelState {
 void ShowInputLinks(const TChannelRec& rec, int n, TChannelPanelState& st, const ITranslator& tr);
 void ApplyTimeRange(const TChannelRec& rec, TTimeSlot slot, TChannelPanelState& st);
 void DescribeChannel(const TChannelRec& rec, int n, TChannelPanelState& st, const ITranslator& tr);
-// Shows the record and enforces its function's input rules on it.
-void RefreshChannelPanel(TChannelRec& rec, int n, TChannelPanelState& st, const ITranslator& tr);
+// Shows the record as it is; the operation that put it into the block made
+// it whole for its function (NormaliseAndRefreshChannel).
+void RefreshChannelPanel(const TChannelRec& rec, int n, TChannelPanelState& st,
+                         const ITranslator& tr);
 
 // The bar's filled part for the two clock functions: the pulse's share of the
 // cycle in percent, from the times in milliseconds. 64-bit: pulse × 100
@@ -154,7 +157,7 @@ class TChannelEditor final {
     void WatchdogStateShown();
 
   private:
-    TChannelRec& Rec(int n) { return m_c.Model.Channels.at(static_cast<std::size_t>(n)); }
+    TChannelRec& Rec(int n) { return m_c.EditModel().Channels.at(static_cast<std::size_t>(n)); }
     TChannelPanelState& State(int n) { return m_panels.at(static_cast<std::size_t>(n)); }
     void SelectBase(int n, TTimeSlot slot, int index);
     void Shown(int n);

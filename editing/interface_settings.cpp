@@ -112,7 +112,7 @@ void TInterfaceSettings::btnChangeIPClick() {
 void TInterfaceSettings::cbDHCPChange(bool on) {
     if (!m_view.cbDHCPEnabled)
         return;
-    m_c.Model.Ethernet.Dhcp = on;
+    m_c.EditModel().Ethernet.Dhcp = on;
     LockInterfaceFields(on);
     m_view.btnSendIPEnabled = true;
 }
@@ -120,7 +120,7 @@ void TInterfaceSettings::cbDHCPChange(bool on) {
 void TInterfaceSettings::edIPChange(int field, int value) {
     if (!ValidField(field) || m_view.FieldsLocked)
         return;
-    InterfaceField(m_c.Model.Ethernet, field) = value;
+    InterfaceField(m_c.EditModel().Ethernet, field) = value;
     if (m_c.View.btnChangeIPEnabled)
         m_view.btnSendIPEnabled = true;
 }
@@ -128,7 +128,7 @@ void TInterfaceSettings::edIPChange(int field, int value) {
 void TInterfaceSettings::edIPInvalidEntry(int field, std::string_view text) {
     if (!ValidField(field) || m_view.FieldsLocked)
         return;
-    InterfaceField(m_c.Model.Ethernet, field) = InterfaceFieldValue(text, field);
+    InterfaceField(m_c.EditModel().Ethernet, field) = InterfaceFieldValue(text, field);
 }
 
 bool TInterfaceSettings::SendOverMac(std::string_view command) {
@@ -160,7 +160,7 @@ std::string TInterfaceSettings::SendAddresses(TEthernetSettings eth) {
         if (v < r.Minimum || v > r.Maximum)
             v = r.Minimum;
     }
-    m_c.Model.Ethernet = eth;
+    m_c.EditModel().Ethernet = eth;
     if (AddressText(eth.TargetIp) == AddressText(eth.Ip))
         return m_c.T("Unzulaessige Kombination!");
     SendOverMac(CmdInterfaceSettings(eth));
@@ -196,7 +196,7 @@ void TInterfaceSettings::btnSendPassClick(const TInterfaceLogin& login) {
 }
 
 void PresetInterfaceDefaults(TConfigurator& c) {
-    auto& eth = c.Model.Ethernet;
+    auto& eth = c.EditModel().Ethernet;
     eth.Ip = {192, 168, 0, 1};
     eth.NetMask = {255, 255, 255, 0};
     eth.Gateway = {192, 168, 0, 1};

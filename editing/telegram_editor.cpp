@@ -48,7 +48,7 @@ void TTelegramEditor::Status2(const std::string& text) {
 
 void TTelegramEditor::ShowTable() {
     m_grid.View = gvHex;
-    TableToGrid(m_c.Model.Telegrams, m_grid.Cells);
+    TableToGrid(m_c.EditModel().Telegrams, m_grid.Cells);
 }
 
 void TTelegramEditor::CellEdited(int row, int column, std::string_view typed) {
@@ -82,7 +82,7 @@ void TTelegramEditor::ClearAllCells() {
 }
 
 bool TTelegramEditor::ConvertGrid() {
-    if (const auto error = GridToTable(m_grid.Cells, m_c.Model.Telegrams)) {
+    if (const auto error = GridToTable(m_grid.Cells, m_c.EditModel().Telegrams)) {
         if (ShowError)
             ShowError(ConversionErrorText(m_c, *error));
         return false;
@@ -116,7 +116,7 @@ void TTelegramEditor::SendTelegrams() {
     for (int k = 0; k < kTelegramCount; ++k) {
         const auto& row = cells[static_cast<std::size_t>(k)];
         if (const auto error =
-                RowToTelegram(row, k, m_c.Model.Telegrams[static_cast<std::size_t>(k)])) {
+                RowToTelegram(row, k, m_c.EditModel().Telegrams[static_cast<std::size_t>(k)])) {
             // Telegrams before this one are in the module already; this one
             // and those after it are not sent.
             Status2("");
@@ -137,18 +137,18 @@ void TTelegramEditor::ReadTelegrams() {
     ClearGridCells(m_grid.Cells);
     m_grid.View = gvHex;
     if (complete)
-        TableToGrid(m_c.Model.Telegrams, m_grid.Cells);
+        TableToGrid(m_c.EditModel().Telegrams, m_grid.Cells);
 }
 
 TTelegramTable TTelegramEditor::GridForClose() {
-    GridToTableSkippingBadRows(m_grid.Cells, m_c.Model.Telegrams);
+    GridToTableSkippingBadRows(m_grid.Cells, m_c.EditModel().Telegrams);
     return m_c.Model.Telegrams;
 }
 
 void TTelegramEditor::ChooseMode(int mode) {
     if (mode < 0 || mode >= kAutoMsgModeCount)
         return;
-    ChooseAutoMsgMode(m_c.Model, m_c.View, mode);
+    ChooseAutoMsgMode(m_c.EditModel(), m_c.View, mode);
     UpdateChangedState(m_c);
 }
 

@@ -50,7 +50,7 @@ TConfigFileRec BuildConfigRecord(const TSaveRequest& request, const ITranslator&
 }
 
 TConfigFileRec BuildConfigRecord(TConfigurator& c, std::vector<std::string>& lossy) {
-    FixChannel0Mode(c.Model.Channels);
+    FixChannel0Mode(c.EditModel().Channels);
     const TSaveRequest request{c.Model, c.Model.Channels, c.View.sgWireLabel, c.View.lblCon};
     return BuildConfigRecord(request, *c.Tr, lossy);
 }
@@ -112,7 +112,7 @@ void TConfigFiles::mnCfgSaveAsClick() {
     std::vector<std::string> lossy;
     TConfigFileRec rec = BuildConfigRecord(m_c, lossy);
     if (m_c.CurrentConfigName.empty())
-        m_c.CurrentConfigName = kDefaultConfigName;
+        m_c.SetCurrentConfigName(kDefaultConfigName);
     TFileDialogRequest request = DialogRequest(m_c.CurrentConfigName);
     request.Title = m_c.T("Konfiguration speichern");
     const auto path = m_dialogs.ChooseSaveFile(request);
@@ -144,43 +144,50 @@ void TConfigFiles::LoadConfigFile(const std::string& path) {
         }
         rec = std::move(*decoded);
         for (int r = 0; r < kWireLabelCount; ++r)
-            m_c.Model.WireLabels[r] = rec.Labels[r];
+            m_c.EditModel().WireLabels[r] = rec.Labels[r];
     }
     // A file of another length is not read: the editor gets an empty
     // configuration, and the file is not touched.
-    m_c.CurrentConfigName = FileNameOf(path);
+    m_c.SetCurrentConfigName(FileNameOf(path));
     FixChannel0Mode(rec.Channels);
-    m_c.Model.Channels = rec.Channels;
+    m_c.EditModel().Channels = rec.Channels;
+    // The interval list shows the loaded interval: the write sends channel 1
+    // with the list's interval, and a loaded configuration goes to the module
+    // as the file holds it. One outside the list leaves the list as it is.
+    if (rec.Channels[1].Extra() < kAutoMsgIntervals.size())
+        m_c.View.lbAMIntervallIndex = rec.Channels[1].Extra();
+    for (int i = 0; i < kChannelCount; ++i)
+        m_c.EditModel().NormaliseChannel(i);
     m_c.Hooks->RefreshAllChannelPanels(m_c);
     if (!m_c.Flags.ModuleIdentified)
-        m_c.Model.ModuleChannels = m_c.Model.Channels;
+        m_c.EditModel().ModuleChannels = m_c.Model.Channels;
     UpdateChangedState(m_c);
 
-    m_c.Model.Identity.ModelText = rec.ModelText;
-    m_c.Model.Identity.ModuleName = rec.ModuleName;
+    m_c.EditModel().Identity.ModelText = rec.ModelText;
+    m_c.EditModel().Identity.ModuleName = rec.ModuleName;
     m_c.View.lblModulID.clear();
     m_c.View.lblModulSerial.clear();
     m_c.View.edModulCustomID = ConfigNameText(rec);
 
-    m_c.Model.Description.clear();
+    m_c.EditModel().Description.clear();
     const auto description = ReadIfExists(m_fs, DescriptionFilePath(path));
     CollectFailure(report.Failures, description.Outcome);
     if (description.Content)
-        m_c.Model.Description = DecodeDescription(*description.Content);
+        m_c.EditModel().Description = DecodeDescription(*description.Content);
     Report(report);
 }
 
 void TConfigFiles::mnCfgNewClick() {
-    m_c.CurrentConfigName.clear();
+    m_c.SetCurrentConfigName({});
     m_c.View.lblModulID.clear();
     m_c.View.lblModulSerial.clear();
     m_c.View.edModulCustomID.clear();
-    m_c.Model.Channels = DefaultChannelBlock();
+    m_c.EditModel().Channels = DefaultChannelBlock();
     m_c.Hooks->ResetChannelPanels(m_c);
     UpdateChangedState(m_c);
     m_c.View.sgWireLabel = m_c.DefaultWireLabels;
     m_c.View.lblWire = m_c.DefaultWireLabels;
-    m_c.Model.Description.clear();
+    m_c.EditModel().Description.clear();
 }
 
 void TConfigFiles::LoadModuleSideFiles() {
@@ -191,7 +198,7 @@ void TConfigFiles::LoadModuleSideFiles() {
     // A file shorter than a record is ignored; the labels stay as they are.
     if (const auto rec = file.Content ? DecodeConfigFilePrefix(*file.Content) : std::nullopt) {
         for (int r = 0; r < kWireLabelCount; ++r) {
-            m_c.Model.WireLabels[r] = rec->Labels[r];
+            m_c.EditModel().WireLabels[r] = rec->Labels[r];
             m_c.View.sgWireLabel[r] = AnsiToUtf8(rec->Labels[r]);
             m_c.View.lblWire[r] = m_c.View.sgWireLabel[r];
         }
@@ -199,7 +206,7 @@ void TConfigFiles::LoadModuleSideFiles() {
     const auto description = ReadIfExists(m_fs, DescriptionFilePath(path));
     CollectFailure(report.Failures, description.Outcome);
     if (description.Content)
-        m_c.Model.Description = DecodeDescription(*description.Content);
+        m_c.EditModel().Description = DecodeDescription(*description.Content);
     Report(report);
 }
 

@@ -511,8 +511,8 @@ std::optional<unsigned char> TFirmwareLoader::ReadSerialByte(int ms) {
 
 void ModulProgDLClick(TConfigurator& c, TWaits& waits, ISerialPort& serialChannel,
                       ILoaderDialogRunner& runner) {
-    auto& link = c.Link;
-    auto& f = c.Flags;
+    auto& link = c.EditLink();
+    auto& f = c.EditFlags();
     // The last IP connection found no module: the download goes by IP.
     if (link.LoaderIpFallback)
         link.LinkKind = lkIp;

@@ -8,9 +8,7 @@
 
 namespace klv {
 
-void IDisplayHooks::RefreshChannelPanel(TConfigurator& c, int channel) {
-    NormaliseAndRefreshChannel(c, channel);
-}
+void IDisplayHooks::RefreshChannelPanel(TConfigurator&, int) {}
 
 void IDisplayHooks::RefreshAllChannelPanels(TConfigurator& c) {
     for (int i = 0; i < kChannelCount; ++i)
@@ -50,7 +48,8 @@ ITransportPort& DefaultTransport() {
 }
 
 void NormaliseAndRefreshChannel(TConfigurator& c, int channel) {
-    c.Model.NormaliseChannel(channel);
+    c.EditModel().NormaliseChannel(channel);
+    c.Hooks->RefreshChannelPanel(c, channel);
 }
 
 void ShowWatchdogStateCore(TConfigurator& c) {
@@ -69,9 +68,6 @@ void ShowWatchdogStateCore(TConfigurator& c) {
         if (wd.WatchdogOutputs != 0) {
             for (int i = 0; i < kChannelCount; ++i) {
                 if ((wd.WatchdogOutputs >> i) & 1) {
-                    // The reservation edits the working block only: the module's
-                    // baseline keeps its function, so the channel shows changed.
-                    c.Model.Channels[i].Func() = cfNone;
                     c.Hooks->RefreshChannelPanel(c, i);
                     v.Panels[i].WatchdogReserved = true;
                     v.Panels[i].InputLabelText = c.T("Watchdog Signal");
@@ -92,7 +88,7 @@ void ApplyFeatureFlags(TConfigurator& c) {
     c.View.btnSgSendEnabled = f.ffTelegrams;
     c.View.btnSgReceiveEnabled = f.ffTelegrams;
     if (!f.ffWatchdog) {
-        c.Model.Watchdog.WatchdogTime = 0;
+        c.EditModel().Watchdog.WatchdogTime = 0;
         c.Hooks->ShowWatchdogState(c);
     }
 }

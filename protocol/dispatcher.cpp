@@ -7,6 +7,7 @@
 #include "core/ansi_text.h"
 #include "core/text.h"
 #include "protocol/telegrams.h"
+#include "protocol/watchdog.h"
 
 namespace klv {
 
@@ -50,11 +51,11 @@ std::optional<std::int32_t> ParseDecimal(std::string_view s) {
 }
 
 void OnU(TConfigurator& c, std::string_view line) {
-    auto& id = c.Model.Identity;
-    c.Model.Watchdog.WatchdogTime = 0;
+    auto& id = c.EditModel().Identity;
+    c.EditModel().Watchdog.WatchdogTime = 0;
     id.OutputKind = At(line, 1);
     id.InterfaceKind = At(line, 3);
-    c.Model.Features.ffTelegrams = TelegramsSupported(id.InterfaceKind);
+    c.EditModel().Features.ffTelegrams = TelegramsSupported(id.InterfaceKind);
     ApplyFeatureFlags(c);
     id.ModelText = std::string(Slice(line, 2, kModelEnd));
     c.View.StatusPanels[0] = {"  " + ModelAndKindText(id), TColor::Green};
@@ -69,13 +70,13 @@ void OnU(TConfigurator& c, std::string_view line) {
     case lkMac: {
         const auto menu = MacToMenuText(c.Link.MacText);
         if (menu)
-            c.Link.MenuMacText = *menu;
+            c.EditLink().MenuMacText = *menu;
         c.View.Caption = title + " " + with + " MAC: " + menu.value_or(c.Link.MacText);
         break;
     }
     case lkIp:
         c.View.Caption = title + " " + with + " IP: " + c.Link.PeerIp;
-        c.Link.IpReplySeen = true;
+        c.EditLink().IpReplySeen = true;
         break;
     case lkNone:
         break;
@@ -83,7 +84,7 @@ void OnU(TConfigurator& c, std::string_view line) {
 }
 
 void OnV(TConfigurator& c, std::string_view line) {
-    auto& id = c.Model.Identity;
+    auto& id = c.EditModel().Identity;
     // Only the first "V" is widened; the reply letter is that first V.
     std::string text(line);
     const auto v = text.find('V');
@@ -103,12 +104,12 @@ void OnV(TConfigurator& c, std::string_view line) {
         number = *major * 100 + *minor;
     }
     id.FirmwareNumber = number;
-    c.Model.Features.ffWatchdog = WatchdogSupported(number);
+    c.EditModel().Features.ffWatchdog = WatchdogSupported(number);
     ApplyFeatureFlags(c);
 }
 
 void OnN(TConfigurator& c, std::string_view line) {
-    auto& id = c.Model.Identity;
+    auto& id = c.EditModel().Identity;
     id.ModuleName = std::string(Slice(line, 1, kNameEnd));
     c.View.edModulCustomID = AnsiToUtf8(id.ModuleName);
     c.View.lblModulID = c.T("Modul") + ": " + ModelAndKindText(id) + " - " + c.View.edModulCustomID;
@@ -125,14 +126,14 @@ void OnLeds(std::string_view line, std::array<bool, 8>& leds) {
 void OnS(TConfigurator& c, std::string_view line) {
     if (line.size() < kSReplyLength)
         return;
-    auto& id = c.Model.Identity;
+    auto& id = c.EditModel().Identity;
     for (int k = 0; k < 8; ++k)
         id.SerialBytes[k] = DecodeNibblePair(line[1 + 2 * k], line[2 + 2 * k]);
     c.View.lblModulSerial = c.T("Modul Nummer") + ": " + FormatModuleNumber(c);
     if (!id.FirmwareText.empty())
         c.View.StatusPanels[0].Text =
             "  " + ModelAndKindText(id) + " (" + AnsiToUtf8(id.FirmwareText) + ")";
-    c.Flags.ModuleIdentified = true;
+    c.EditFlags().ModuleIdentified = true;
     c.View.mnCfgSaveEnabled = true;
     c.Hooks->LoadModuleSideFiles(c);
     c.View.StatusPanels[2].Text.clear();
@@ -140,16 +141,16 @@ void OnS(TConfigurator& c, std::string_view line) {
 }
 
 void OnZ(TConfigurator& c, std::string_view line) {
-    c.Flags.AliveSeen = true;
+    c.EditFlags().AliveSeen = true;
     if (line.size() < kZReplyLength)
         return;
     TChannelRec rec;
     for (int k = 0; k < kChannelRecSize; ++k)
         rec.b[k] = DecodeNibblePair(line[2 + 2 * k], line[3 + 2 * k]);
     const int i = static_cast<std::uint8_t>(line[1]) & 7;
-    auto& m = c.Model;
+    auto& m = c.EditModel();
     m.Channels[i] = rec;
-    c.Hooks->RefreshChannelPanel(c, i);
+    NormaliseAndRefreshChannel(c, i);
     m.ModuleChannels[i] = m.Channels[i];
     if (i == 0) {
         int mode = m.Channels[0].Extra();
@@ -165,7 +166,7 @@ void OnZ(TConfigurator& c, std::string_view line) {
 void OnD(TConfigurator& c, std::string_view line) {
     if (line.size() != kDShort && line.size() < kDWithMask)
         return;
-    auto& wd = c.Model.Watchdog;
+    auto& wd = c.EditModel().Watchdog;
     wd.WatchdogTime = DecodeNibblePair(line[1], line[2]);
     wd.WatchdogPing = false;
     if (line.size() == kDShort) {
@@ -174,13 +175,13 @@ void OnD(TConfigurator& c, std::string_view line) {
         wd.WatchdogOutputs = DecodeNibblePair(line[3], line[4]);
         wd.WatchdogPing = line.size() == kDWithPing && line[5] == 'P';
     }
-    c.Hooks->ShowWatchdogState(c);
+    WatchdogSettingChanged(c);
 }
 
 void OnT(TConfigurator& c, std::string_view line) {
-    c.Flags.AliveSeen = true;
-    if (StoreTelegramReply(c.Model.Telegrams, line))
-        c.Flags.TelegramReceived = true;
+    c.EditFlags().AliveSeen = true;
+    if (StoreTelegramReply(c.EditModel().Telegrams, line))
+        c.EditFlags().TelegramReceived = true;
 }
 
 void OnC(TConfigurator& c, std::string_view line) {
@@ -193,7 +194,7 @@ void OnC(TConfigurator& c, std::string_view line) {
             return;
         fields[k] = *v;
     }
-    auto& eth = c.Model.Ethernet;
+    auto& eth = c.EditModel().Ethernet;
     eth.Dhcp = line[1] != '0';
     for (int k = 0; k < 4; ++k) {
         eth.Ip[k] = fields[k];
@@ -207,7 +208,8 @@ void OnC(TConfigurator& c, std::string_view line) {
 void OnF(TConfigurator& c, std::string_view line) {
     // An IP-link datagram may end with CR; it is not part of the version.
     const std::string version = RemoveCR(Slice(line, 1, 1 + kInterfaceVersionLength));
-    c.Model.Identity.InterfaceVersionText = c.T("Ethernet Interface") + ": " + AnsiToUtf8(version);
+    c.EditModel().Identity.InterfaceVersionText =
+        c.T("Ethernet Interface") + ": " + AnsiToUtf8(version);
     c.View.lblIFVersion = c.Model.Identity.InterfaceVersionText;
 }
 
@@ -224,7 +226,7 @@ void DispatchReply(TConfigurator& c, std::string_view received) {
         return;
     switch (line[0]) {
     case '>':
-        c.Flags.AliveSeen = true;
+        c.EditFlags().AliveSeen = true;
         break;
     case 'U':
         OnU(c, line);

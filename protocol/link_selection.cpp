@@ -20,16 +20,16 @@ TLinkSelection::TLinkSelection(TConfigurator& c, TWaits& waits, Tnet& net, ISeri
     : m_c(c), m_waits(waits), m_net(net), m_serial(serial), m_lines(lines) {}
 
 void TLinkSelection::MacDiscovery() {
-    m_c.Link.MacScanActive = true;
-    m_c.Link.Discovered.clear();
+    m_c.EditLink().MacScanActive = true;
+    m_c.EditLink().Discovered.clear();
     m_c.View.lbMAC.clear();
-    m_c.Link.LinkKind = lkMac;
+    m_c.EditLink().LinkKind = lkMac;
     m_net.Socket().AllowBroadcast(true);
     m_net.Socket().Activate();
     m_c.Transport->UdpBroadcast(kDiscoveryRequest, m_c.Net.DiscoveryPort);
     m_waits.DelayPumping(kDiscoveryMs);
     m_net.Socket().Deactivate();
-    m_c.Link.MacScanActive = false;
+    m_c.EditLink().MacScanActive = false;
 }
 
 void TLinkSelection::ScanLinks() {
@@ -37,14 +37,14 @@ void TLinkSelection::ScanLinks() {
     const bool log = m_c.Flags.ServiceLog;
     if (log)
         m_c.ServiceLine("*** COM Ports ***");
-    m_c.Link.ComPorts.clear();
+    m_c.EditLink().ComPorts.clear();
     for (int n = 1; n <= ComPortLimit && v.mnVCOM.size() < kMaxMenuEntries; ++n) {
         if (!m_serial.ComPortExists(ComPortName(n)))
             continue;
         const std::string caption = "COM " + std::to_string(n);
         if (log)
             m_c.ServiceLine("(" + std::to_string(n) + ") " + caption);
-        m_c.Link.ComPorts.push_back(n);
+        m_c.EditLink().ComPorts.push_back(n);
         v.mnVCOM.push_back({caption, TLinkTarget::Serial(n), false});
     }
     MacDiscovery();
@@ -57,7 +57,7 @@ void TLinkSelection::ScanLinks() {
         const auto menu = MacToMenuText(module.MacText);
         if (!menu)
             continue; // an answer whose MAC text is not numeric cannot be offered
-        m_c.Link.MenuMacText = *menu;
+        m_c.EditLink().MenuMacText = *menu;
         const std::string caption = "MAC " + *menu;
         if (log)
             m_c.ServiceLine(caption);
@@ -80,12 +80,12 @@ void TLinkSelection::mnGetLinksClick(const std::string& versionText) {
     m_serial.Close();
     m_net.Socket().Deactivate();
     v.ledUb = v.ledCmd = v.ledAlive = false;
-    m_c.Model.ResetToDefaults();
+    m_c.EditModel().ResetToDefaults();
     // The module is no longer there: nothing of the default block differs
     // from what a module holds, so no channel may show as changed and the
     // write button keeps its plain caption.
-    m_c.Model.CommitBaseline();
-    m_c.DefaultWireLabels = MakeDefaultWireLabels(m_c.Model.Identity.OutputKind, *m_c.Tr);
+    m_c.EditModel().CommitBaseline();
+    m_c.SetDefaultWireLabels(MakeDefaultWireLabels(m_c.Model.Identity.OutputKind, *m_c.Tr));
     v.ledI.fill(false);
     v.ledO.fill(false);
     v.Caption = m_c.T("KLV Konfigurator") + " (" + versionText + ") - " + m_c.T("Keine Verbindung");
@@ -106,7 +106,7 @@ void TLinkSelection::mnGetLinksClick(const std::string& versionText) {
     v.btnWriteNameCaption = m_c.T("Modulnamen ueberschreiben");
     // The module is gone: its watchdog no longer holds, so the button shows
     // it off and no output of the default block stays reserved for it.
-    m_c.Model.Watchdog = {};
+    m_c.EditModel().Watchdog = {};
     m_c.Hooks->ShowWatchdogState(m_c);
     UpdateChangedState(m_c);
     m_c.Hooks->ClearTelegramGrid(m_c);
@@ -129,7 +129,7 @@ void TLinkSelection::Tick(const TLinkTarget& chosen) {
 }
 
 void TLinkSelection::Open(const TLinkTarget& target) {
-    auto& link = m_c.Link;
+    auto& link = m_c.EditLink();
     auto& v = m_c.View;
     UntickAll();
     link.LoaderIpFallback = false;
@@ -172,26 +172,26 @@ void TLinkSelection::Open(const TLinkTarget& target) {
 }
 
 void TLinkSelection::OpenSerialLink(int n) {
-    m_c.Link.LinkKind = lkSerial;
+    m_c.EditLink().LinkKind = lkSerial;
     m_c.Hooks->SelectTab(m_c, kTabChannel);
-    m_c.Link.ComPortNumber = n;
-    m_c.Link.ComPortName = ComPortName(n);
+    m_c.EditLink().ComPortNumber = n;
+    m_c.EditLink().ComPortName = ComPortName(n);
     std::string error;
     if (!m_serial.Open(n, error)) {
         UntickAll();
-        m_c.Flags.LinkOpen = false;
+        m_c.EditFlags().LinkOpen = false;
         return;
     }
     m_lines.ClearPartialLine();
-    m_c.Flags.LinkOpen = true;
+    m_c.EditFlags().LinkOpen = true;
     Tick(TLinkTarget::Serial(n));
-    m_c.LastComPort = n;
+    m_c.SetLastComPort(n);
     ReadModule(m_c);
 }
 
 void TLinkSelection::btnUDPConClick(const std::array<int, 4>& f) {
-    m_c.Link.LinkKind = lkNone;
-    m_c.Link.PeerIp.clear();
+    m_c.EditLink().LinkKind = lkNone;
+    m_c.EditLink().PeerIp.clear();
     m_c.Hooks->EnableInterfaceSettings(m_c, false);
     char address[64];
     std::snprintf(address, sizeof address, "%d.%d.%d.%d", f[0], f[1], f[2], f[3]);
@@ -214,7 +214,7 @@ void TLinkSelection::lbMACClick(int index) {
     const auto& list = m_c.Link.Discovered;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())
         return;
-    m_c.Link.MacText = list[static_cast<std::size_t>(index)].MacText;
+    m_c.EditLink().MacText = list[static_cast<std::size_t>(index)].MacText;
     m_c.View.lblMacCon = m_c.Link.MacText;
 }
 

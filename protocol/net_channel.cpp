@@ -46,7 +46,7 @@ void Tnet::MacHandler(std::string_view text, const std::string& senderIp) {
             // The typed list, kept in the order of its lines; the window's
             // list shows those lines.
             TDiscoveredModule module{std::string(text.substr(1, 23)), senderIp};
-            auto& list = m_c.Link.Discovered;
+            auto& list = m_c.EditLink().Discovered;
             const auto at =
                 std::upper_bound(list.begin(), list.end(), DiscoveryLine(module),
                                  [](const std::string& line, const TDiscoveredModule& m) {
@@ -85,7 +85,7 @@ void Tnet::IpHandler(std::string_view text) {
     }
     EtherLog("UDP: " + AnsiToUtf8(text));
     HandleNetworkReply(m_c, text);
-    m_c.Link.IpReplySeen = true;
+    m_c.EditLink().IpReplySeen = true;
 }
 
 void Tnet::udpServerStatus(std::string_view statusText, TSocketStatus status) {
@@ -130,12 +130,12 @@ bool Tnet::WaitNetReply(int ms) {
 }
 
 void Tnet::ConnectByMac() {
-    auto& link = m_c.Link;
-    m_c.Model.Identity.InterfaceVersionText.clear();
+    auto& link = m_c.EditLink();
+    m_c.EditModel().Identity.InterfaceVersionText.clear();
     m_c.View.lblIFVersion.clear();
     link.MacPrefix = MacTextToPrefix(link.MacText);
     link.LinkKind = lkMac;
-    m_c.Flags.LinkOpen = true;
+    m_c.EditFlags().LinkOpen = true;
     m_socket.AllowBroadcast(true);
     m_socket.Activate();
     m_c.Send(CmdReadInterfaceSettings());
@@ -158,12 +158,12 @@ void Tnet::ConnectByMac() {
 
 void Tnet::ConnectByIp(std::string address) {
     // Taken by value: callers pass PeerIp, which this clears on failure.
-    auto& link = m_c.Link;
+    auto& link = m_c.EditLink();
     auto& view = m_c.View;
-    m_c.Model.Identity.InterfaceVersionText.clear();
+    m_c.EditModel().Identity.InterfaceVersionText.clear();
     link.PeerIp = address;
     link.PeerPort = m_c.Net.IpPort;
-    m_c.Flags.LinkOpen = true;
+    m_c.EditFlags().LinkOpen = true;
     view.lblIFVersion.clear();
     view.cbUDPCon = false;
     view.StatusPanels[2].Text.clear();
@@ -190,13 +190,13 @@ void Tnet::ConnectByIp(std::string address) {
     view.BusyCursor = previousCursor;
     if (link.IpReplySeen) {
         view.cbUDPCon = true;
-        m_c.IpList.Add(address);
+        m_c.EditIpList().Add(address);
         return;
     }
     link.LinkKind = lkNone;
     link.PeerIp.clear();
     view.StatusPanels[2].Text = "  " + m_c.T("Modul nicht gefunden!");
-    m_c.IpList.Remove(address);
+    m_c.EditIpList().Remove(address);
     link.LoaderIpFallback = true;
 }
 

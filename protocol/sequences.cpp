@@ -41,7 +41,7 @@ class BusyCursor {
 // code page. True when a character had no form there (it is '?').
 bool TakeName(TConfigurator& c, const std::string& name) {
     bool lost = false;
-    c.Model.Identity.ModuleName = Utf8ToAnsi(Utf8Left(name, kModuleNameMaxSent), &lost);
+    c.EditModel().Identity.ModuleName = Utf8ToAnsi(Utf8Left(name, kModuleNameMaxSent), &lost);
     return lost;
 }
 
@@ -84,12 +84,12 @@ void RestartModule(TConfigurator& c) {
     if (!c.Flags.LinkOpen)
         return;
     c.Send(CmdRestart());
-    c.Flags.WatchHoldOff = kRestartHoldOffTicks;
+    c.EditFlags().WatchHoldOff = kRestartHoldOffTicks;
     ReadModule(c);
 }
 
 void WriteChannel(TConfigurator& c, int channel, int interval) {
-    auto& ch = c.Model.Channels;
+    auto& ch = c.EditModel().Channels;
     if (channel == 0 && ch[0].Extra() >= kAutoMsgModeCount)
         ch[0].Extra() = amStandard;
     if (channel == 1)
@@ -101,7 +101,7 @@ void WriteConfiguration(TConfigurator& c, TWaits& waits, const TWriteRequest& re
     const bool lost = TakeName(c, request.Name);
     if (!CanWriteModule(c.Flags))
         return;
-    c.Model.Channels = request.Channels;
+    c.EditModel().Channels = request.Channels;
     BusyCursor busy(c);
     SendName(c, lost);
     waits.DelayPumping(kWriteStepMs);
@@ -117,7 +117,7 @@ void WriteConfiguration(TConfigurator& c, TWaits& waits, const TWriteRequest& re
     RestartModule(c);
     waits.DelayPumping(kWriteSettleMs);
     ReadModule(c);
-    c.Model.CommitBaseline();
+    c.EditModel().CommitBaseline();
     UpdateChangedState(c);
     Status2(c, "");
 }
@@ -135,10 +135,10 @@ namespace {
 
 // The clear once the choices are made; the guard is the caller's.
 void RunClear(TConfigurator& c, TWaits& waits, const TModuleResetRequest& request) {
-    c.LastVariantKey = request.KeyText;
+    c.SetLastVariantKey(request.KeyText);
 
     if (!request.KeyOnly)
-        c.Model.Watchdog = TWatchdogSetting{};
+        c.EditModel().Watchdog = TWatchdogSetting{};
     // A stop asked meanwhile ends the clear between two commands.
     const auto stop = [&waits] { return waits.StopRequested(); };
     c.Send(CmdClearName(c.Link.LinkKind));

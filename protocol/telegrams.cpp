@@ -77,7 +77,7 @@ void SendTelegramTable(TConfigurator& c, TWaits& waits, const TTelegramTable& ta
     for (int k = 0; k < kTelegramCount; ++k) {
         if (waits.StopRequested())
             return;
-        c.Model.Telegrams[static_cast<std::size_t>(k)] =
+        c.EditModel().Telegrams[static_cast<std::size_t>(k)] =
             SentTelegram(table[static_cast<std::size_t>(k)]);
         SendTelegram(c, waits, k);
     }
@@ -86,7 +86,7 @@ void SendTelegramTable(TConfigurator& c, TWaits& waits, const TTelegramTable& ta
 
 bool ReadTelegramTable(TConfigurator& c, TWaits& waits) {
     for (int s = 0; s < 2 * kTelegramCount; ++s) {
-        c.Flags.TelegramReceived = false;
+        c.EditFlags().TelegramReceived = false;
         if (s % 2 == 0)
             Status2(c,
                     "  " + c.T("Lese Meldung") + " " + c.T("E") + std::to_string(s / 2) + " ...");

@@ -11,7 +11,7 @@ Ttim::Ttim(TConfigurator& c, TWaits& waits) : m_c(c), m_waits(waits), m_clock(wa
 }
 
 void Ttim::StartTimers() {
-    m_c.Flags.LinkOpen = false;
+    m_c.EditFlags().LinkOpen = false;
     m_waits.StopDelay();
     m_clock.StartTimer(m_timer, kRetryMs);
     m_clock.StartTimer(m_modulWatch, kModulWatchMs);
@@ -34,7 +34,7 @@ bool Ttim::WatchActive() const {
 }
 
 void Ttim::ModulWatchTimer() {
-    auto& f = m_c.Flags;
+    auto& f = m_c.EditFlags();
     if (f.WatchHoldOff > 0) {
         --f.WatchHoldOff;
         return;

@@ -65,22 +65,33 @@ TWatchdogSetting btnSetWDClick(const TWatchdogDialogState& st) {
     return TWatchdogSetting{st.Time, st.Outputs, st.Ping};
 }
 
+void WatchdogSettingChanged(TConfigurator& c) {
+    const TWatchdogSetting& wd = c.Model.Watchdog;
+    if (wd.WatchdogTime != 0)
+        for (int i = 0; i < kChannelCount; ++i)
+            if ((wd.WatchdogOutputs >> i) & 1) {
+                c.EditModel().Channels[i].Func() = cfNone;
+                c.EditModel().NormaliseChannel(i);
+            }
+    c.Hooks->ShowWatchdogState(c);
+}
+
 void SetWatchdog(TConfigurator& c, const TWatchdogSetting& setting) {
     if (!CanSetWatchdog(c.Flags))
         return;
-    c.Model.Watchdog = setting;
+    c.EditModel().Watchdog = setting;
     c.Send(CmdSetWatchdog(c.Model.Watchdog));
-    c.Hooks->ShowWatchdogState(c);
+    WatchdogSettingChanged(c);
 }
 
 void mnSetWDClick(TConfigurator& c, IWatchdogDialog& dialog) {
     if (!CanSetWatchdog(c.Flags))
         return;
     if (auto chosen = dialog.Exec({c.Model.Watchdog, c.Link.LinkKind})) {
-        c.Model.Watchdog = *chosen;
+        c.EditModel().Watchdog = *chosen;
         c.Send(CmdSetWatchdog(c.Model.Watchdog));
     }
-    c.Hooks->ShowWatchdogState(c);
+    WatchdogSettingChanged(c);
 }
 
 void btnWDClick(TConfigurator& c, IWatchdogDialog& dialog) {

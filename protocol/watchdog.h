@@ -36,6 +36,11 @@ struct TWatchdogDialogState {
     bool cbPingEnabled = false;
 };
 
+// The watchdog setting in the model changed: each output it reserves loses
+// its function in the editor's block (the module's baseline keeps it, so the
+// channel shows changed), then the hooks show the watchdog.
+void WatchdogSettingChanged(TConfigurator& c);
+
 // Loads the dialog from its input and shows it.
 void LoadWatchdogDialog(TWatchdogDialogState& st, const TWatchdogDialogInput& in,
                         const ITranslator& tr);

@@ -68,13 +68,13 @@ void sgWireLabelEditChange(TConfigurator& c, int row, std::string_view text) {
 }
 
 void btnDefaultLabelClick(TConfigurator& c) {
-    c.Model.UseUserLabels = false;
+    c.EditModel().UseUserLabels = false;
     c.View.sgWireLabel = c.DefaultWireLabels;
     c.View.lblWire = c.DefaultWireLabels;
 }
 
 void btnClearLabelClick(TConfigurator& c) {
-    c.Model.UseUserLabels = false;
+    c.EditModel().UseUserLabels = false;
     c.View.sgWireLabel.fill(std::string());
     c.View.lblWire.fill(std::string());
 }

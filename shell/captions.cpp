@@ -175,7 +175,7 @@ void RetranslateViewTexts(TConfigurator& c) {
         if (panel.WatchdogReserved)
             panel.InputLabelText = c.T("Watchdog Signal");
     }
-    c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
+    c.SetDefaultWireLabels(MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr));
     ShowModuleType(c);
     // The write button is rebuilt with its changed mark, so that a switch
     // does not hide that channels differ from the module.

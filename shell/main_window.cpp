@@ -366,7 +366,7 @@ void TMain::FormCreate() {
     m_c.View.ActiveTab = 0;
 
     ResetRunState(m_c); // also hides the network tabs until a network link is chosen
-    m_c.Flags.ServiceLog = m_s.Options.ServiceLog;
+    m_c.EditFlags().ServiceLog = m_s.Options.ServiceLog;
     m_c.View.lbAMIntervallIndex = 0;
     ModuleAttrList();
 
@@ -434,7 +434,7 @@ void TMain::SaveStores(std::vector<TStoreOutcome>& outcomes) {
     }
     const auto telegrams =
         m_s.Ports.ReadTelegramGrid ? m_s.Ports.ReadTelegramGrid() : m_c.Model.Telegrams;
-    m_c.Model.Telegrams = telegrams;
+    m_c.EditModel().Telegrams = telegrams;
     // The COM port last opened with success during the run, else the one
     // read at start-up (0 when there was no COM port at first show).
     m_s.Working.Sys.LastComPort = m_c.LastComPort;

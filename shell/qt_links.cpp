@@ -18,7 +18,7 @@ TLinks::TLinks(TShellState& state, ComPortMap comPorts, THandleEvent handle, QWi
     m_links = std::make_unique<TLinkSelection>(c, state.Waits, *m_net, *m_serial, m_lines);
     m_resetDialog = new TModResetF(*c.Tr, dialogParent);
     m_links->ResetChannelPanels = [&c] { c.Hooks->ResetChannelPanels(c); };
-    c.Transport = m_transport.get();
+    c.SetTransport(*m_transport.get());
 
     // Received text is handled like any other event: the handler, then the
     // window shows the result.
@@ -64,7 +64,7 @@ TLinks::~TLinks() {
     TShellPorts kept;
     kept.ShowMessage = m_s.Ports.ShowMessage;
     m_s.Ports = std::move(kept);
-    m_s.Config.Transport = &DefaultTransport();
+    m_s.Config.SetTransport(DefaultTransport());
     delete m_resetDialog.data();
 }
 

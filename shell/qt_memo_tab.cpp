@@ -36,7 +36,7 @@ TMemoTab::TMemoTab(TConfigurator& c, IFileSystem& fs, std::function<std::string(
     // Typing changes the model only; nothing else needs to be shown anew.
     connect(m_memo, &QPlainTextEdit::textChanged, this, [this] {
         m_shown = m_memo->toPlainText().toStdString();
-        m_c.Model.Description = m_shown;
+        m_c.EditModel().Description = m_shown;
     });
     connect(clear, &QPushButton::clicked, this,
             [this, handle] { handle([this] { btnMemoClearClick(); }); });
@@ -45,7 +45,7 @@ TMemoTab::TMemoTab(TConfigurator& c, IFileSystem& fs, std::function<std::string(
 }
 
 void TMemoTab::btnMemoClearClick() {
-    m_c.Model.Description.clear();
+    m_c.EditModel().Description.clear();
 }
 
 void TMemoTab::btnMemoSaveClick() {

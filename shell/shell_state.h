@@ -68,16 +68,16 @@ struct TShellPorts {
 struct TShellState {
     TShellState(const TShellOptions& options, TShellPorts ports)
         : Options(options), Ports(std::move(ports)) {
-        Config.Tr = &Language;
-        Config.Hooks = &Hooks;
-        Config.Net = options.Net;
+        Config.SetTranslator(Language);
+        Config.SetHooks(Hooks);
+        Config.EditNet() = options.Net;
         Hooks.Timers = &Tim;
     }
     ~TShellState() {
         // The hooks and the translator go with this object; nothing that
         // outlives it may reach them through the configurator.
-        Config.Hooks = &DefaultDisplayHooks();
-        Config.Tr = &DefaultTranslator();
+        Config.SetHooks(DefaultDisplayHooks());
+        Config.SetTranslator(DefaultTranslator());
     }
     TShellState(const TShellState&) = delete;
     TShellState& operator=(const TShellState&) = delete;

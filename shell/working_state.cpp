@@ -1,5 +1,6 @@
 #include "shell/working_state.h"
 
+#include "protocol/watchdog.h"
 #include "protocol/wiring_view.h"
 
 #include "core/text.h"
@@ -15,30 +16,30 @@ namespace klv {
 
 namespace {
 
-void RefreshAllChannelPanels(TConfigurator& c) {
+void NormaliseAndRefreshAllChannels(TConfigurator& c) {
     for (int i = 0; i < kChannelCount; ++i)
-        c.Hooks->RefreshChannelPanel(c, i);
+        NormaliseAndRefreshChannel(c, i);
 }
 
 } // namespace
 
 void ResetRunState(TConfigurator& c) {
-    auto& m = c.Model;
+    auto& m = c.EditModel();
     m.Features = TFeatureFlags{};
     m.Identity = TModuleIdentity{}; // ModuleName "Name ?", kinds blank, texts empty
     m.Watchdog.WatchdogTime = 0;
-    auto& f = c.Flags;
+    auto& f = c.EditFlags();
     f.ModuleIdentified = false;
     f.AliveSeen = false;
     f.LoaderActive = false;
     f.WatchHoldOff = 0;
-    auto& l = c.Link;
+    auto& l = c.EditLink();
     l.LinkKind = lkNone;
     l.LoaderIpFallback = false;
     l.MacScanActive = false;
     l.MacText.clear();
     l.MacPrefix.clear();
-    c.IpList.Clear();
+    c.EditIpList().Clear();
     auto& v = c.View;
     v.tsEtherVisible = false;
     v.tsEthListVisible = false;
@@ -55,49 +56,49 @@ void LoadWorkingState(IFileSystem& fs, const std::string& programDir, TConfigura
 
     auto sys = LoadSysFileStore(fs, programDir);
     ws.Sys = std::move(sys.Value);
-    c.LastComPort = ws.Sys.LastComPort;
+    c.SetLastComPort(ws.Sys.LastComPort);
     ws.SysFileUnread = sys.Unread();
     CollectFailure(outcomes, std::move(sys.Outcome));
-    TakeOverSysFile(ws.Sys, c.Model);
+    TakeOverSysFile(ws.Sys, c.EditModel());
 
     auto lang = LoadLangIndex(fs, programDir, ws.Sys.LangIndex);
     ws.Sys.LangIndex = lang.Value;
     CollectFailure(outcomes, std::move(lang.Outcome));
 
     auto telegrams = LoadTelegramStore(fs, programDir);
-    c.Model.Telegrams = telegrams.Value;
+    c.EditModel().Telegrams = telegrams.Value;
     ws.TelegramsUnread = telegrams.Unread();
     CollectFailure(outcomes, std::move(telegrams.Outcome));
 
     auto ipList = LoadIpListStore(fs, programDir);
-    c.IpList = std::move(ipList.Value);
+    c.EditIpList() = std::move(ipList.Value);
     ws.IpListUnread = ipList.Unread();
     CollectFailure(outcomes, std::move(ipList.Outcome));
 
     // The description is optional and never written here: no default.
     CollectFailure(outcomes, LoadStoreFile(fs, PathJoin(programDir, kMemoFileName),
                                            TStoreFileRules{}, [&c](std::string_view text) {
-                                               c.Model.Description = DecodeDescription(text);
+                                               c.EditModel().Description = DecodeDescription(text);
                                                return true;
                                            }));
 }
 
 void FinishCreateState(TConfigurator& c) {
-    RefreshAllChannelPanels(c);
-    c.DefaultWireLabels = MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr);
+    NormaliseAndRefreshAllChannels(c);
+    c.SetDefaultWireLabels(MakeDefaultWireLabels(c.Model.Identity.OutputKind, *c.Tr));
     ShowModuleType(c);
-    c.Model.CommitBaseline();
+    c.EditModel().CommitBaseline();
     UpdateChangedState(c);
     c.View.lbService.clear();
 }
 
 void ApplyComListAtShow(TConfigurator& c, TWorkingState& ws, bool comListEmpty) {
     if (comListEmpty) {
-        c.Flags.LinkOpen = false;
+        c.EditFlags().LinkOpen = false;
         ws.Sys.LastComPort = 0;
-        c.LastComPort = 0;
+        c.SetLastComPort(0);
     } else {
-        c.Flags.LinkOpen = true;
+        c.EditFlags().LinkOpen = true;
     }
 }
 
@@ -105,11 +106,11 @@ void ShowInitialState(TConfigurator& c) {
     c.View.Caption = MainCaption(*c.Tr);
     c.View.StatusPanels[2].Text = "  " + c.T("Keine Verbindung zum Modul");
     c.View.lblIFVersion = c.Model.Identity.InterfaceVersionText;
-    c.Model.Features.ffTelegrams = TelegramsSupported(c.Model.Identity.InterfaceKind);
+    c.EditModel().Features.ffTelegrams = TelegramsSupported(c.Model.Identity.InterfaceKind);
     ApplyFeatureFlags(c);
     UpdateChangedState(c);
-    RefreshAllChannelPanels(c);
-    c.Hooks->ShowWatchdogState(c);
+    NormaliseAndRefreshAllChannels(c);
+    WatchdogSettingChanged(c);
 }
 
 void SaveWorkingState(IFileSystem& fs, TWorkingState& ws, const KnownIpList& ipList,

@@ -93,8 +93,8 @@ void BenchRead(bool serialLink, int runs) {
     QtClock clock;
     TWaits waits(clock);
     TConfigurator c;
-    c.Net.BroadcastAddress = "127.255.255.255";
-    c.Net.IpPort = sim.ipPort();
+    c.EditNet().BroadcastAddress = "127.255.255.255";
+    c.EditNet().IpPort = sim.ipPort();
     TLineAssembler lines;
     ComPortMap map;
     if (serialLink)
@@ -103,7 +103,7 @@ void BenchRead(bool serialLink, int runs) {
     QtUdpChannel udp(c.Net);
     QtTransport transport(serial, udp);
     Tnet net(c, waits, udp);
-    c.Transport = &transport;
+    c.SetTransport(transport);
     std::int64_t handlingNs = 0;
     serial.OnLine = [&](std::string_view l) {
         QElapsedTimer t;
@@ -120,19 +120,19 @@ void BenchRead(bool serialLink, int runs) {
     if (serialLink) {
         std::string e;
         serial.Open(1, e);
-        c.Link.LinkKind = lkSerial;
-        c.Link.ComPortName = ComPortName(1);
-        c.Flags.LinkOpen = true;
+        c.EditLink().LinkKind = lkSerial;
+        c.EditLink().ComPortName = ComPortName(1);
+        c.EditFlags().LinkOpen = true;
     } else {
         udp.Activate();
-        c.Link.LinkKind = lkIp;
-        c.Link.PeerIp = "127.0.0.1";
-        c.Link.PeerPort = sim.ipPort();
-        c.Flags.LinkOpen = true;
+        c.EditLink().LinkKind = lkIp;
+        c.EditLink().PeerIp = "127.0.0.1";
+        c.EditLink().PeerPort = sim.ipPort();
+        c.EditFlags().LinkOpen = true;
     }
     std::vector<double> whole, own;
     for (int r = 0; r < runs; ++r) {
-        c.Flags.ModuleIdentified = false;
+        c.EditFlags().ModuleIdentified = false;
         handlingNs = 0;
         QElapsedTimer t;
         t.start();

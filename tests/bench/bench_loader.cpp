@@ -180,8 +180,8 @@ double LoaderRun(Sim& sim, bool serialLink, const std::string& hexPath, const st
     QtClock clock;
     TWaits waits(clock);
     TConfigurator c;
-    c.Net.BroadcastAddress = "127.255.255.255";
-    c.Net.IpPort = sim.ipPort;
+    c.EditNet().BroadcastAddress = "127.255.255.255";
+    c.EditNet().IpPort = sim.ipPort;
     TLineAssembler lines;
     ComPortMap map;
     map.Set(3, sim.ptyPath);
@@ -191,7 +191,7 @@ double LoaderRun(Sim& sim, bool serialLink, const std::string& hexPath, const st
     Tnet net(c, waits, udp);
     Stopwatch watch;
     TimedTransport timedTransport(transport, watch);
-    c.Transport = &timedTransport;
+    c.SetTransport(timedTransport);
     QtLoaderSerialPort port(map);
     TimedPort timedPort(port, watch);
     NoDialogs dialogs;
@@ -208,10 +208,10 @@ double LoaderRun(Sim& sim, bool serialLink, const std::string& hexPath, const st
     udp.OnDatagram = [&](std::string_view d, const std::string& from) {
         net.udpServerUDPRead(d, from);
     };
-    c.Link.LinkKind = serialLink ? lkSerial : lkIp;
-    c.Link.PeerIp = "127.0.0.1";
-    c.Link.PeerPort = sim.ipPort;
-    c.Flags.LoaderActive = true;
+    c.EditLink().LinkKind = serialLink ? lkSerial : lkIp;
+    c.EditLink().PeerIp = "127.0.0.1";
+    c.EditLink().PeerPort = sim.ipPort;
+    c.EditFlags().LoaderActive = true;
     fs.WriteAtomic(dir + "/settings.ini", "[Setup]\r\nFile=" + hexPath + "\r\n");
     watch.clock.start();
     loader.FormCreate(ComPortName(3));

@@ -90,10 +90,9 @@ const Case kCases[] = {
      [](World& w) {
          ctl::TNoFileDialogs dialogs;
          TConfigFiles files(w.c, w.fs, dialogs, [] { return std::string(); });
+         // "Laden" shows the file's interval in the list, so the write
+         // sends it, as klvctl does.
          files.LoadConfigFile("golden.cfg");
-         // "Laden" leaves the interval list as the module's read set it;
-         // klvctl sends the file's interval, so the person picks it here.
-         TTelegramEditor(w.c, w.waits).ChooseInterval(kFileInterval);
          WriteConfiguration(w.c, w.waits, WindowWriteRequest(w.c));
      },
      {"write", "COM3", "golden.cfg"}},
@@ -102,7 +101,6 @@ const Case kCases[] = {
          ctl::TNoFileDialogs dialogs;
          TConfigFiles files(w.c, w.fs, dialogs, [] { return std::string(); });
          files.LoadConfigFile("golden.cfg");
-         TTelegramEditor(w.c, w.waits).ChooseInterval(kFileInterval);
          w.c.View.edModulCustomID = "Tor 7"; // typed into the name field
          WriteConfiguration(w.c, w.waits, WindowWriteRequest(w.c));
      },
@@ -123,7 +121,7 @@ const Case kCases[] = {
     {"TelegramsWrite",
      [](World& w) {
          TTelegramEditor editor(w.c, w.waits);
-         w.c.Model.Telegrams = SampleTelegrams(); // the grid as typed
+         w.c.EditModel().Telegrams = SampleTelegrams(); // the grid as typed
          editor.ShowTable();
          editor.SendTelegrams();
      },

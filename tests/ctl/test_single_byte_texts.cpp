@@ -77,10 +77,10 @@ TEST(SingleByteTexts, ModuleNameRoundTripsThroughWireFileReportAndJson) {
         VirtualClock clock;
         TWaits waits{clock};
         TConfigurator out;
-        out.Hooks = &hooks;
-        out.Transport = &wire;
-        out.Link.LinkKind = lkSerial;
-        out.Flags.LinkOpen = out.Flags.ModuleIdentified = true;
+        out.SetHooks(hooks);
+        out.SetTransport(wire);
+        out.EditLink().LinkKind = lkSerial;
+        out.EditFlags().LinkOpen = out.EditFlags().ModuleIdentified = true;
         out.View.edModulCustomID = k.typed;
         WriteName(out, waits, out.View.edModulCustomID);
         EXPECT_EQ(wire.Joined(), "n" + bytes + "\rN\r");
@@ -104,7 +104,7 @@ TEST(SingleByteTexts, ModuleNameRoundTripsThroughWireFileReportAndJson) {
         // "Speichern" stores the bytes; "Laden" brings the characters back.
         test::MemoryFileSystem fs;
         ctl::TNoFileDialogs dialogs;
-        in.Flags.ModuleIdentified = true;
+        in.EditFlags().ModuleIdentified = true;
         TConfigFiles save(in, fs, dialogs, [] { return std::string("cfg"); });
         std::vector<TFileReport> reports;
         save.OnReport = [&](const TFileReport& r) { reports.push_back(r); };

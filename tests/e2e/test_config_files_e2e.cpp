@@ -43,7 +43,7 @@ class ConfigFilesE2E : public ::testing::Test {
         klv::test::ScaleForTests(program->Clock());
         program->Main().show();
         // Only the reads the test starts (see test_window_e2e.cpp).
-        C().Flags.WatchHoldOff = 1000;
+        C().EditFlags().WatchHoldOff = 1000;
         program->Tim().StopRetryTimer();
     }
     void CloseKlvset() {
@@ -61,7 +61,7 @@ class ConfigFilesE2E : public ::testing::Test {
     bool Open(QMenu* menu, const QString& prefix) {
         for (QAction* a : menu->actions()) {
             if (a->text().startsWith(prefix)) {
-                C().Flags.ModuleIdentified = false;
+                C().EditFlags().ModuleIdentified = false;
                 a->trigger();
                 program->Waits().WaitForFlag(klv::test::kPatientMs, C().Flags.ModuleIdentified);
                 return C().Flags.ModuleIdentified;
@@ -88,7 +88,7 @@ TEST_F(ConfigFilesE2E, LabelsComeBackFromTheModulesFileAfterARestart) {
     EXPECT_TRUE(Action("mnCfgSave")->isEnabled());
     Main().Handle([this] {
         sgWireLabelEditChange(C(), 4, "Pumpe Nord");
-        C().Model.Description = "Halle 2\nTor links";
+        C().EditModel().Description = "Halle 2\nTor links";
     });
     Action("mnCfgSave")->trigger();
     const std::string file =
@@ -100,7 +100,7 @@ TEST_F(ConfigFilesE2E, LabelsComeBackFromTheModulesFileAfterARestart) {
     // settings, but the module's own file wins once it is identified.
     Main().Handle([this] {
         sgWireLabelEditChange(C(), 4, "Anders");
-        C().Model.Description = "anders";
+        C().EditModel().Description = "anders";
     });
     CloseKlvset();
 

@@ -57,17 +57,17 @@ class LinksE2E : public ::testing::Test {
         EXPECT_EQ(c.Model.Identity.ModelText, module.state().modelText);
         EXPECT_EQ(c.Model.Channels, module.state().channels);
 
-        c.Model.Channels[2].Func() = cfOnDelay;
-        c.Model.Channels[2].T1Value() = 15;
-        c.Model.Channels[2].T1Base() = tb100ms;
-        c.Model.NormaliseChannel(2);
+        c.EditModel().Channels[2].Func() = cfOnDelay;
+        c.EditModel().Channels[2].T1Value() = 15;
+        c.EditModel().Channels[2].T1Base() = tb100ms;
+        c.EditModel().NormaliseChannel(2);
         c.View.edModulCustomID = "Halle 7 Tor";
-        c.Flags.ModuleIdentified = true;
+        c.EditFlags().ModuleIdentified = true;
         WriteConfiguration(c, waits, WindowWriteRequest(c));
         EXPECT_EQ(module.state().channels[2].Func(), cfOnDelay);
         EXPECT_EQ(module.state().channels[2].InputMask(), 0x04);
         EXPECT_EQ(module.state().name, "Halle 7 Tor");
-        c.Flags.ModuleIdentified = false;
+        c.EditFlags().ModuleIdentified = false;
         ASSERT_TRUE(Identified());
         EXPECT_FALSE(c.Model.AnyChannelChanged());
         EXPECT_EQ(c.Model.Identity.ModuleName, "Halle 7 Tor");
@@ -82,7 +82,7 @@ class LinksE2E : public ::testing::Test {
         EXPECT_EQ(module.state().channels, DefaultChannelBlock());
         EXPECT_EQ(module.state().name, "");
         EXPECT_EQ(module.state().watchdog, TWatchdogSetting{});
-        c.Flags.ModuleIdentified = false;
+        c.EditFlags().ModuleIdentified = false;
         ASSERT_TRUE(Identified());
         EXPECT_EQ(c.Model.Channels, DefaultChannelBlock());
     }
@@ -135,7 +135,7 @@ TEST_F(LinksE2E, IpLink) {
 
 TEST_F(LinksE2E, IpLinkWithoutAModuleIsNotFound) {
     StartSim(false, 0);
-    c.IpList.Add("127.0.0.1");
+    c.EditIpList().Add("127.0.0.1");
     net->ConnectByIp("127.0.0.1");
     EXPECT_EQ(c.View.StatusPanels[2].Text, "  Modul nicht gefunden!");
     EXPECT_FALSE(c.IpList.Contains("127.0.0.1"));
@@ -210,10 +210,10 @@ TEST_F(LinksE2E, FailedChoicesLeaveNoEntryTicked) {
     serialChannel = std::make_unique<QtSerialChannel>(map, c.Flags, rig.lines);
     serialChannel->OnLine = [this](std::string_view l) { DispatchReply(c, l); };
     rig.transport = std::make_unique<QtTransport>(*serialChannel, *rig.udp);
-    c.Transport = rig.transport.get();
+    c.SetTransport(*rig.transport.get());
     links = std::make_unique<TLinkSelection>(c, waits, *net, *serialChannel, rig.lines);
     links->ComPortLimit = 4;
-    c.IpList.Add("127.0.0.1");
+    c.EditIpList().Add("127.0.0.1");
     links->ScanLinks();
     ASSERT_EQ(c.View.mnVCOM.size(), 2u);
     ASSERT_EQ(c.View.mnIPN.size(), 1u);
@@ -228,7 +228,7 @@ TEST_F(LinksE2E, FailedChoicesLeaveNoEntryTicked) {
     EXPECT_EQ(c.View.StatusPanels[2].Text, "  Modul nicht gefunden!");
     sim->setDatagramLoss(0, 0, 0);
 
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     links->mnComClick(c.View.mnVCOM[0]);
     ASSERT_EQ(Ticked(c), std::vector<std::string>{"COM 3"});
     EXPECT_TRUE(Identified());

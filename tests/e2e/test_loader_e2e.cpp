@@ -174,7 +174,7 @@ TEST_P(LoaderE2E, ACutDownloadIsLoadedAgainIntoTheBootLoaderThatWaits) {
         EXPECT_FALSE(module.firmwareComplete());
 
         // The menu's restart and read after the dialog: no firmware answers.
-        r.rig.c.Flags.ModuleIdentified = false;
+        r.rig.c.EditFlags().ModuleIdentified = false;
         r.rig.waits.DelayPumping(2 * klv::test::kSimRestartSilenceMs);
         EXPECT_FALSE(r.rig.c.Flags.ModuleIdentified);
 
@@ -204,7 +204,7 @@ TEST_P(LoaderE2E, ACutDownloadIsLoadedAgainIntoTheBootLoaderThatWaits) {
     }
     // Whole again: the module runs its firmware and answers the read.
     r.rig.waits.DelayPumping(2 * klv::test::kSimRestartSilenceMs);
-    r.rig.c.Flags.ModuleIdentified = false;
+    r.rig.c.EditFlags().ModuleIdentified = false;
     ReadModule(r.rig.c);
     EXPECT_TRUE(r.rig.Identified());
 }

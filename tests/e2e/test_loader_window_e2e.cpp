@@ -49,7 +49,7 @@ class LoaderWindowE2E : public ::testing::TestWithParam<LoaderCase> {
         program->Main().show();
         // Only the reads the test starts (see WindowE2E): no watch tick or
         // read retry in between on the scaled clock.
-        program->Main().Config().Flags.WatchHoldOff = 1000;
+        program->Main().Config().EditFlags().WatchHoldOff = 1000;
         program->Tim().StopRetryTimer();
     }
     void TearDown() override {

@@ -63,7 +63,7 @@ class WindowE2E : public ::testing::Test {
         // read retry, due soon after the start, would read the module again
         // when its first reply came late, and that second reply would undo
         // the edits made after the first one.
-        C().Flags.WatchHoldOff = 1000;
+        C().EditFlags().WatchHoldOff = 1000;
         program->Tim().StopRetryTimer();
     }
     void TearDown() override {
@@ -75,7 +75,7 @@ class WindowE2E : public ::testing::Test {
     TConfigurator& C() { return Main().Config(); }
     // Waits, pumping the real event loop, for a read to complete.
     bool Identified(int ms = klv::test::kPatientMs) {
-        C().Flags.ModuleIdentified = false;
+        C().EditFlags().ModuleIdentified = false;
         program->Waits().WaitForFlag(ms, C().Flags.ModuleIdentified);
         return C().Flags.ModuleIdentified;
     }
@@ -97,7 +97,7 @@ TEST_F(WindowE2E, ComMacAndIpInTurn) {
     // COM entry: the pseudo-terminal mapped to COM 77.
     QAction* com = Entry(Main().ComMenu(), QStringLiteral("COM 77"));
     ASSERT_NE(com, nullptr);
-    C().Flags.ModuleIdentified = false;
+    C().EditFlags().ModuleIdentified = false;
     com->trigger();
     ASSERT_TRUE(Identified());
     // The menu is drawn anew from the state: look the entries up again.
@@ -119,7 +119,7 @@ TEST_F(WindowE2E, ComMacAndIpInTurn) {
     const char* parts[] = {"127", "0", "0", "1"};
     for (int i = 0; i < 4; ++i)
         Main().findChild<QLineEdit*>(QStringLiteral("edUDPIP%1").arg(i + 1))->setText(parts[i]);
-    C().Flags.ModuleIdentified = false;
+    C().EditFlags().ModuleIdentified = false;
     Main().findChild<QPushButton*>(QStringLiteral("btnUDPCon"))->click();
     EXPECT_TRUE(C().Flags.ModuleIdentified);
     EXPECT_EQ(Main().windowTitle(), QStringLiteral("KLV Konfigurator verbunden mit IP: 127.0.0.1"));
@@ -144,7 +144,7 @@ TEST_F(WindowE2E, ChangeChannelTwoInItsPanelAndProgramTheModule) {
     // in its panel, "Programmieren", and the read-back clears the marks.
     QAction* com = Entry(Main().ComMenu(), QStringLiteral("COM 77"));
     ASSERT_NE(com, nullptr);
-    C().Flags.ModuleIdentified = false;
+    C().EditFlags().ModuleIdentified = false;
     com->trigger();
     ASSERT_TRUE(Identified());
     EXPECT_EQ(Main().PageControl()->currentWidget()->objectName(), QStringLiteral("tsChannel"));

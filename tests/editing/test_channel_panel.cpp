@@ -46,8 +46,8 @@ class ChannelPanels : public ::testing::Test {
 
     // A record arrives and is shown, as after loading a file.
     const TChannelPanelState& Show(int n, const TChannelRec& rec) {
-        c.Model.Channels[n] = rec;
-        c.Hooks->RefreshChannelPanel(c, n);
+        c.EditModel().Channels[n] = rec;
+        NormaliseAndRefreshChannel(c, n);
         return editor.Panel(n);
     }
 
@@ -264,7 +264,7 @@ TEST_F(ChannelPanels, UnusedTimesShowTheRecordNotWhatWasThereBefore) {
 
 TEST_F(ChannelPanels, SpinChangesWhilePanelRefreshIsBlockedReachNoRecord) {
     TConfigurator fresh;
-    fresh.Model.Channels[0] = Rec(cfOnDelay, 1, 0, tbSec);
+    fresh.EditModel().Channels[0] = Rec(cfOnDelay, 1, 0, tbSec);
     const TChannelBlock before = fresh.Model.Channels;
     TChannelEditor starting{fresh};
     test::EditorHooks startingHooks{fresh, starting};
@@ -371,7 +371,7 @@ TEST_F(ChannelPanels, EveryEditMarksItsChannel) {
     };
     for (const auto& k : edits) {
         SCOPED_TRACE(k.name);
-        c.Model.Channels[4] = c.Model.ModuleChannels[4] =
+        c.EditModel().Channels[4] = c.EditModel().ModuleChannels[4] =
             Rec(cfPulsePause, 0x10, 5, tbSec, 5, tbSec);
         c.Hooks->RefreshChannelPanel(c, 4);
         k.edit(editor);
@@ -383,11 +383,11 @@ TEST_F(ChannelPanels, EveryEditMarksItsChannel) {
 // ---------------------------------------------------------------- language, hooks
 
 TEST_F(ChannelPanels, LanguageSwitchTranslatesPanelsAndKeepsSelections) {
-    c.Model.Channels[1] = Rec(cfPulsePause, 0x02, 5, tbMin, 15, tb100ms, 255);
-    c.Model.Channels[6] = Rec(11, 0, 5, 6, 5, tbHour);
+    c.EditModel().Channels[1] = Rec(cfPulsePause, 0x02, 5, tbMin, 15, tb100ms, 255);
+    c.EditModel().Channels[6] = Rec(11, 0, 5, 6, 5, tbHour);
     editor.cbFuncSelect(0, cfDirect);
     MarkingTranslator english;
-    c.Tr = &english;
+    c.SetTranslator(english);
     editor.RetranslateChannelPanels();
 
     EXPECT_EQ(editor.Panel(1).FuncIndex, cfPulsePause);
@@ -409,9 +409,9 @@ TEST_F(ChannelPanels, LanguageSwitchTranslatesPanelsAndKeepsSelections) {
 TEST(DisplayHooks, RouteEachRefreshToItsPart) {
     TConfigurator c;
     test::RecordingTransport wire;
-    c.Transport = &wire;
+    c.SetTransport(wire);
     TDisplayHooks hooks;
-    c.Hooks = &hooks;
+    c.SetHooks(hooks);
 
     TChannelEditor editor{c};
     hooks.ChannelPanels = &editor;
@@ -436,7 +436,7 @@ TEST(DisplayHooks, RouteEachRefreshToItsPart) {
     ASSERT_TRUE(tim.RetryActive());
     DispatchReply(c, "S" + std::string(16, '@'));
     EXPECT_FALSE(tim.RetryActive());
-    c.Hooks = &DefaultDisplayHooks();
+    c.SetHooks(DefaultDisplayHooks());
 }
 
 } // namespace

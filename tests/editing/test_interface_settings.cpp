@@ -16,15 +16,15 @@ const std::string kPrefix = "002000000001002003";
 class InterfaceSettings : public ::testing::Test {
   protected:
     void SetUp() override {
-        c.Transport = &wire;
-        c.Net.MacPort = 41300;
+        c.SetTransport(wire);
+        c.EditNet().MacPort = 41300;
         // An IP link is open: the settings still go out by MAC.
-        c.Link.LinkKind = lkIp;
-        c.Link.PeerIp = "127.0.0.7";
-        c.Link.MacPrefix = kPrefix;
-        c.Flags.LinkOpen = true;
+        c.EditLink().LinkKind = lkIp;
+        c.EditLink().PeerIp = "127.0.0.7";
+        c.EditLink().MacPrefix = kPrefix;
+        c.EditFlags().LinkOpen = true;
         settings.ShowMessage = [this](const std::string& m) { messages.push_back(m); };
-        auto& eth = c.Model.Ethernet;
+        auto& eth = c.EditModel().Ethernet;
         eth.Ip = {192, 168, 0, 20};
         eth.NetMask = {255, 255, 255, 0};
         eth.Gateway = {192, 168, 0, 1};
@@ -76,7 +76,7 @@ TEST_F(InterfaceSettings, WhatIpSendSends) {
     for (const auto& k : cases) {
         wire.sent.clear();
         messages.clear();
-        c.Model.Ethernet.Dhcp = false;
+        c.EditModel().Ethernet.Dhcp = false;
         Unlock();
         for (int i = 0; i < 4; ++i) {
             settings.edIPChange(i, k.ip[i]);
@@ -165,7 +165,7 @@ TEST_F(InterfaceSettings, UserAndPassword) {
     settings.btnSendUserClick(login);
     EXPECT_EQ(wire.sent.size(), 2u);
 
-    c.Link.MacPrefix.clear(); // no MAC module chosen: nothing is broadcast
+    c.EditLink().MacPrefix.clear(); // no MAC module chosen: nothing is broadcast
     settings.cbDHCPChange(false);
     settings.btnSendUserClick(login);
     settings.btnSendIPClick();
@@ -173,7 +173,7 @@ TEST_F(InterfaceSettings, UserAndPassword) {
 }
 
 TEST_F(InterfaceSettings, FactoryPresetFillsTheFieldsOnly) {
-    c.Model.Ethernet.Dhcp = true;
+    c.EditModel().Ethernet.Dhcp = true;
     PresetInterfaceDefaults(c);
     const auto& eth = c.Model.Ethernet;
     EXPECT_EQ(eth.Ip, (std::array<int, 4>{192, 168, 0, 1}));

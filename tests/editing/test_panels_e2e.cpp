@@ -72,7 +72,7 @@ TEST_F(PanelsE2E, ChangeChannelTwoInItsPanelAndWriteIt) {
 
     WriteConfiguration(c, waits, WindowWriteRequest(c));
     EXPECT_EQ(module.state().channels[2], edited);
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     ASSERT_TRUE(Identified()); // the read that ends the write
     panels->Render();
 
@@ -104,7 +104,7 @@ TEST_F(PanelsE2E, WatchdogSetOnTheModuleReservesItsOutputsAfterTheRead) {
         return module.state().watchdog == TWatchdogSetting{30, 0x05, false};
     }));
 
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     ReadModule(c);
     ASSERT_TRUE(Identified());
     EXPECT_EQ(c.Model.Watchdog, (TWatchdogSetting{30, 0x05, false}));

@@ -73,7 +73,8 @@ class PanelWidgets : public ::testing::Test {
 };
 
 TEST_F(PanelWidgets, InputButtonAndLabelClicksReachTheRecord) {
-    c.Model.Channels[3].Func() = cfDirect;
+    c.EditModel().Channels[3].Func() = cfDirect;
+    NormaliseAndRefreshChannel(c, 3); // as a reply or a load keeps it: own input E3
     panels->RefreshAll();
     ASSERT_TRUE(Get<QToolButton>("btn3E3")->isChecked());
 
@@ -93,8 +94,10 @@ TEST_F(PanelWidgets, InputButtonAndLabelClicksReachTheRecord) {
 // cannot be used shows the style's disabled colours, and a pressed input
 // button is clearly darker than a released one.
 TEST_F(PanelWidgets, DisabledControlsLookDisabledAndPressedInputsStandOut) {
-    c.Model.Channels[1].Func() = cfDirect;
-    c.Model.Channels[2].Func() = cfRemote; // takes only its own input
+    c.EditModel().Channels[1].Func() = cfDirect;
+    c.EditModel().Channels[2].Func() = cfRemote; // takes only its own input
+    for (const int n : {1, 2})
+        NormaliseAndRefreshChannel(c, n); // as a reply or a load keeps them
     panels->RefreshAll();
     const QPalette style = QApplication::palette();
     const auto disabledText = style.color(QPalette::Disabled, QPalette::ButtonText);
@@ -141,7 +144,7 @@ TEST_F(PanelWidgets, FunctionChangeRenders) {
 
 TEST(PanelWidgetsAtStartUp, SpinChangesWhileBlockedReachNoRecord) {
     TConfigurator c;
-    c.Model.Channels[0].Func() = cfPulsePause;
+    c.EditModel().Channels[0].Func() = cfPulsePause;
     auto host = MakeHost();
     TChannelPanels panels(c, host.get());
     test::EditorHooks hooks(c, panels.Editor());
@@ -160,19 +163,19 @@ TEST(PanelWidgetsAtStartUp, SpinChangesWhileBlockedReachNoRecord) {
 }
 
 TEST_F(PanelWidgets, LanguageSwitchKeepsEverySelection) {
-    c.Model.Channels[1] = c.Model.Channels[5] = DefaultChannelRec();
-    c.Model.Channels[1].Func() = cfPulsePeriod;
-    c.Model.Channels[1].T1Base() = tbMin;
-    c.Model.Channels[1].T2Base() = tbHour;
-    c.Model.Channels[5].Func() = 10; // no selection
-    c.Model.Channels[6].Func() = cfRemote;
+    c.EditModel().Channels[1] = c.EditModel().Channels[5] = DefaultChannelRec();
+    c.EditModel().Channels[1].Func() = cfPulsePeriod;
+    c.EditModel().Channels[1].T1Base() = tbMin;
+    c.EditModel().Channels[1].T2Base() = tbHour;
+    c.EditModel().Channels[5].Func() = 10; // no selection
+    c.EditModel().Channels[6].Func() = cfRemote;
     panels->RefreshAll();
 
     std::vector<int> before;
     for (QComboBox* box : host->findChildren<QComboBox*>())
         before.push_back(box->currentIndex());
     MarkingTranslator english;
-    c.Tr = &english;
+    c.SetTranslator(english);
     panels->Retranslate();
 
     std::vector<int> after;
@@ -233,7 +236,7 @@ TEST(PanelTextsInTheWindow, LongestTextsAreShownInFull) {
         ASSERT_EQ(program.ChannelPanels().Panel(0)->cbFunc()->itemText(cfOnDelay),
                   std::string_view(language) == "mnGerman" ? "Einschaltverzögerung" : "On-delay");
         for (const TChannelRec& rec : longest) {
-            c.Model.Channels.fill(rec);
+            c.EditModel().Channels.fill(rec);
             w.Handle([&] {
                 c.Hooks->RefreshAllChannelPanels(c);
                 UpdateChangedState(c); // every panel shows its changed marker
@@ -296,9 +299,9 @@ TEST(WatchdogWidgets, ButtonLooksDisabledUntilTheModuleSupportsIt) {
 TEST(WatchdogWidgets, ButtonOpensTheDialogAndSendsItsSetting) {
     TConfigurator c;
     test::RecordingTransport wire;
-    c.Transport = &wire;
-    c.Link.LinkKind = lkSerial;
-    c.Flags.LinkOpen = c.Flags.ModuleIdentified = true;
+    c.SetTransport(wire);
+    c.EditLink().LinkKind = lkSerial;
+    c.EditFlags().LinkOpen = c.EditFlags().ModuleIdentified = true;
     c.View.btnWDEnabled = c.View.mnSetWDEnabled = true;
     QPushButton btnWD;
     btnWD.setCheckable(true);

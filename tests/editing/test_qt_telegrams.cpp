@@ -61,7 +61,7 @@ TEST(QtTelegramTab, TypedCellsTakeTheirRulesAndTheViewRewritesThem) {
 
 TEST(QtInterfaceSettings, FieldsUnlockAndTakeTheInvalidEntryRule) {
     TConfigurator c;
-    c.Model.Ethernet.NetMask = {255, 255, 255, 0};
+    c.EditModel().Ethernet.NetMask = {255, 255, 255, 0};
     QGroupBox host;
     TInterfaceSettingsGroup group(c, &host, {});
     auto* nm1 = Find<QLineEdit>(host, "edNM1");

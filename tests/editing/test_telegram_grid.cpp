@@ -202,10 +202,10 @@ class TelegramTab : public ::testing::Test {
     };
 
     void SetUp() override {
-        c.Transport = &wire;
-        c.Link.LinkKind = lkMac;
-        c.Link.MacPrefix = kPrefix;
-        c.Flags.LinkOpen = true;
+        c.SetTransport(wire);
+        c.EditLink().LinkKind = lkMac;
+        c.EditLink().MacPrefix = kPrefix;
+        c.EditFlags().LinkOpen = true;
         editor.ShowError = [this](const std::string& text) { errors.push_back(text); };
         editor.ChooseMode(amTelegram);
     }

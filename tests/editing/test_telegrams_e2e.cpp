@@ -19,11 +19,11 @@ class TelegramsE2E : public ::testing::Test {
         ASSERT_TRUE(error.empty()) << error;
         hooks.Telegrams = &telegrams;
         hooks.InterfaceSettings = &settings;
-        c.Hooks = &hooks;
+        c.SetHooks(hooks);
         telegrams.ShowError = [](const std::string& text) { ADD_FAILURE() << text; };
         settings.ShowMessage = [](const std::string& text) { ADD_FAILURE() << text; };
     }
-    void TearDown() override { c.Hooks = &DefaultDisplayHooks(); }
+    void TearDown() override { c.SetHooks(DefaultDisplayHooks()); }
 
     klv::test::SimRig rig;
     TConfigurator& c = rig.c;
@@ -56,7 +56,7 @@ TEST_F(TelegramsE2E, SendEightTelegramsAndReadThemBackIntoAnEmptiedGrid) {
     const TTelegramTable sent = c.Model.Telegrams;
 
     telegrams.ClearAllCells();
-    c.Model.Telegrams = {};
+    c.EditModel().Telegrams = {};
     telegrams.ReadTelegrams();
     EXPECT_EQ(c.View.StatusPanels[2].Text, "");
     EXPECT_EQ(c.Model.Telegrams, sent);
@@ -99,7 +99,7 @@ TEST_F(TelegramsE2E, NewInterfaceSettingsShowAfterReconnectingByMac) {
     EXPECT_EQ(rig.sim->netModule(0)->state().ethernet.User, "wartung");
 
     // What the module holds now shows only through its C reply.
-    c.Model.Ethernet = {};
+    c.EditModel().Ethernet = {};
     rig.links->lbMACClick(0);
     rig.links->btnMacConClick();
     EXPECT_FALSE(settings.View().cbDHCPEnabled);

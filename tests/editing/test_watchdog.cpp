@@ -100,10 +100,10 @@ class ScriptedDialog final : public IWatchdogDialog {
 class SetWatchdog : public ::testing::Test {
   protected:
     SetWatchdog() {
-        c.Transport = &wire;
-        c.Link.LinkKind = lkSerial;
-        c.Flags.LinkOpen = true;
-        c.Flags.ModuleIdentified = true;
+        c.SetTransport(wire);
+        c.EditLink().LinkKind = lkSerial;
+        c.EditFlags().LinkOpen = true;
+        c.EditFlags().ModuleIdentified = true;
         editor.ResetChannelPanels();
     }
     TConfigurator c;
@@ -141,10 +141,10 @@ TEST_F(SetWatchdog, SendsTheDialogsSetting) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         wire.sent.clear();
-        c.Link.LinkKind = k.link;
-        c.Link.PeerIp = "127.0.0.1";
-        c.Link.PeerPort = 45000;
-        c.Model.Watchdog = k.before;
+        c.EditLink().LinkKind = k.link;
+        c.EditLink().PeerIp = "127.0.0.1";
+        c.EditLink().PeerPort = 45000;
+        c.EditModel().Watchdog = k.before;
         dialog.actions = k.actions;
         mnSetWDClick(c, dialog);
         EXPECT_EQ(c.Model.Watchdog, k.after);
@@ -153,7 +153,7 @@ TEST_F(SetWatchdog, SendsTheDialogsSetting) {
 }
 
 TEST_F(SetWatchdog, CancelSendsNothingButRefreshesTheButton) {
-    c.Model.Watchdog = {25, 0, false};
+    c.EditModel().Watchdog = {25, 0, false};
     dialog.accept = false;
     btnWDClick(c, dialog);
     EXPECT_EQ(dialog.shown, 1);
@@ -171,9 +171,9 @@ TEST_F(SetWatchdog, GuardRefusesSilently) {
         {true, true, false, true},    {false, false, true, true},
     };
     for (const auto& k : cases) {
-        c.Flags.LinkOpen = k.linkOpen;
-        c.Flags.ModuleIdentified = k.identified;
-        c.Flags.ServiceLog = k.serviceLog;
+        c.EditFlags().LinkOpen = k.linkOpen;
+        c.EditFlags().ModuleIdentified = k.identified;
+        c.EditFlags().ServiceLog = k.serviceLog;
         dialog.shown = 0;
         dialog.accept = false;
         btnWDClick(c, dialog);
@@ -185,10 +185,10 @@ TEST_F(SetWatchdog, GuardRefusesSilently) {
 
 TEST_F(SetWatchdog, ReservesItsOutputsInTheWorkingBlockOnly) {
     for (int i = 0; i < kChannelCount; ++i) {
-        c.Model.Channels[i].Func() = cfDirect;
-        c.Hooks->RefreshChannelPanel(c, i);
+        c.EditModel().Channels[i].Func() = cfDirect;
+        NormaliseAndRefreshChannel(c, i);
     }
-    c.Model.CommitBaseline();
+    c.EditModel().CommitBaseline();
     dialog.actions = [](TWatchdogDialogState& st) {
         for (int i = 0; i < 6; ++i)
             spinWDUp(st, kTr);
@@ -223,8 +223,8 @@ TEST_F(SetWatchdog, FirmwareWithoutWatchdogDisablesIt) {
     DispatchReply(c, "V1.10");
     EXPECT_TRUE(c.View.btnWDEnabled);
     EXPECT_TRUE(c.View.mnSetWDEnabled);
-    c.Model.Watchdog = {30, 0x05, false};
-    c.Hooks->ShowWatchdogState(c);
+    c.EditModel().Watchdog = {30, 0x05, false};
+    WatchdogSettingChanged(c);
 
     DispatchReply(c, "V1.9");
     EXPECT_FALSE(c.View.btnWDEnabled);

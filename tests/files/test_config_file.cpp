@@ -127,16 +127,16 @@ TEST(AnsiText, EveryByteSurvivesARoundTrip) {
 class ConfigFiles : public ::testing::Test {
   protected:
     ConfigFiles() {
-        c.DefaultWireLabels = MakeDefaultWireLabels(' ', *c.Tr);
+        c.SetDefaultWireLabels(MakeDefaultWireLabels(' ', *c.Tr));
         RebuildWiringViewCore(c);
         files.OnReport = [this](const TFileReport& r) { reports.push_back(r); };
     }
     void Identify() {
-        c.Flags.ModuleIdentified = true;
-        c.Model.Identity.ModelText = "KE-20";
-        c.Model.Identity.OutputKind = 'L';
-        c.Model.Identity.ModuleName = "Tor";
-        c.Model.Identity.SerialBytes = {0, 0x4D, 0x3C, 0x2B, 0x1A, 0, 0, 0};
+        c.EditFlags().ModuleIdentified = true;
+        c.EditModel().Identity.ModelText = "KE-20";
+        c.EditModel().Identity.OutputKind = 'L';
+        c.EditModel().Identity.ModuleName = "Tor";
+        c.EditModel().Identity.SerialBytes = {0, 0x4D, 0x3C, 0x2B, 0x1A, 0, 0, 0};
     }
     std::string PerModule() const { return kDir + "/00001A2B3C4D.cfg"; }
 
@@ -153,8 +153,8 @@ TEST_F(ConfigFiles, SaveWritesTheModulesFileWithItsDescription) {
 
     Identify();
     c.View.sgWireLabel[8] = "Pumpe 3";
-    c.Model.Description = "Nordhalle";
-    c.Model.Channels[0].Extra() = 7;
+    c.EditModel().Description = "Nordhalle";
+    c.EditModel().Channels[0].Extra() = 7;
     files.mnCfgSaveClick();
     ASSERT_EQ(fs.files.count(PerModule()), 1u);
     const auto rec = DecodeConfigFile(fs.files[PerModule()]);
@@ -200,13 +200,15 @@ TEST_F(ConfigFiles, SaveAsProposesANameAndWritesNothingWhenCancelled) {
 TEST_F(ConfigFiles, LoadTakesTheFileAndMarksChangesOnlyAgainstAModule) {
     TConfigFileRec rec = SampleRec();
     rec.Channels[0].Extra() = 9;
+    rec.Channels[1].Extra() = 5; // the interval "5sec"
     fs.files["/d/plant.cfg"] = EncodeConfigFile(rec);
     dialogs.openPath = "/d/plant.cfg";
-    c.Model.Description = "old";
+    c.EditModel().Description = "old";
     files.mnCfgLoadClick();
     EXPECT_EQ(c.CurrentConfigName, "plant.cfg");
     EXPECT_EQ(c.Model.Channels[2].Func(), cfOnDelay);
     EXPECT_EQ(c.Model.Channels[0].Extra(), 0);
+    EXPECT_EQ(c.View.lbAMIntervallIndex, 5); // the write sends the file's interval
     EXPECT_FALSE(c.Model.AnyChannelChanged());
     EXPECT_EQ(c.Model.WireLabels[0], "Pumpe");
     EXPECT_EQ(c.Model.Identity.ModelText, "KE-20");
@@ -218,20 +220,22 @@ TEST_F(ConfigFiles, LoadTakesTheFileAndMarksChangesOnlyAgainstAModule) {
     EXPECT_EQ(dialogs.requests.back().FileName, "plant.cfg");
 
     Identify();
-    c.Model.CommitBaseline();
+    c.EditModel().CommitBaseline();
     rec.Channels[5].Func() = cfRemote;
+    rec.Channels[1].Extra() = 200; // no interval of the list: the list stays
     fs.files["/d/plant.cfg"] = EncodeConfigFile(rec);
     fs.files["/d/plant.txt"] = "Beschreibung\r\n";
     files.LoadConfigFile("/d/plant.cfg");
     EXPECT_TRUE(c.Model.ChannelChanged(5));
     EXPECT_FALSE(c.Model.ChannelChanged(2));
+    EXPECT_EQ(c.View.lbAMIntervallIndex, 5);
     EXPECT_EQ(c.View.Panels[5].lblChanged, "Einstellungen veraendert");
     EXPECT_EQ(c.Model.Description, "Beschreibung");
 }
 
 TEST_F(ConfigFiles, LoadOfAnotherLengthGivesDefaultsAndLeavesTheFile) {
-    c.Model.WireLabels[3] = "kept";
-    c.Model.Channels[1].Func() = cfDirect;
+    c.EditModel().WireLabels[3] = "kept";
+    c.EditModel().Channels[1].Func() = cfDirect;
     const Bytes odd(1000, 'z');
     fs.files["/d/odd.cfg"] = odd;
     files.LoadConfigFile("/d/odd.cfg");
@@ -245,11 +249,11 @@ TEST_F(ConfigFiles, LoadOfAnotherLengthGivesDefaultsAndLeavesTheFile) {
 
 TEST_F(ConfigFiles, NewResetsTheEditorButNotTheModuleIdentity) {
     Identify();
-    c.CurrentConfigName = "plant.cfg";
-    c.Model.Channels[3].Func() = cfDirect;
+    c.SetCurrentConfigName("plant.cfg");
+    c.EditModel().Channels[3].Func() = cfDirect;
     c.View.sgWireLabel[4] = "x";
-    c.Model.Description = "text";
-    c.Model.WireLabels[4] = "user";
+    c.EditModel().Description = "text";
+    c.EditModel().WireLabels[4] = "user";
     files.mnCfgNewClick();
     EXPECT_EQ(c.CurrentConfigName, "");
     EXPECT_EQ(c.Model.Channels, DefaultChannelBlock());
@@ -299,7 +303,7 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFileAndReportsIt) {
 TEST_F(ConfigFiles, CharactersWithoutASingleByteFormAreReportedOncePerSave) {
     Identify();
     c.View.sgWireLabel[4] = "Pumpe \xe2\x88\x9e"; // infinity sign
-    c.Model.Description = "\xe2\x9c\x93";         // check mark
+    c.EditModel().Description = "\xe2\x9c\x93";   // check mark
     c.View.sgWireLabel[5] = "\xc3\xa4";           // a-umlaut: fine
     files.mnCfgSaveClick();
     ASSERT_EQ(reports.size(), 1u);
@@ -313,7 +317,7 @@ TEST_F(ConfigFiles, CharactersWithoutASingleByteFormAreReportedOncePerSave) {
 TEST_F(ConfigFiles, UnreadableFileAbortsTheLoad) {
     fs.files["/d/a.cfg"] = EncodeConfigFile(SampleRec());
     fs.unreadable.insert("/d/a.cfg");
-    c.Model.Channels[1].Func() = cfDirect;
+    c.EditModel().Channels[1].Func() = cfDirect;
     files.LoadConfigFile("/d/a.cfg");
     EXPECT_EQ(c.Model.Channels[1].Func(), cfDirect);
     EXPECT_EQ(c.CurrentConfigName, "");

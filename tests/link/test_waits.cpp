@@ -71,13 +71,13 @@ class Watch : public ::testing::Test {
     Ttim tim{c, waits};
 
     void SetUp() override {
-        c.Transport = &wire;
+        c.SetTransport(wire);
         hooks.tim = &tim;
-        c.Hooks = &hooks;
+        c.SetHooks(hooks);
         tim.StartTimers();
-        c.Link.LinkKind = lkSerial;
-        c.Link.ComPortName = ComPortName(3);
-        c.Flags.LinkOpen = true;
+        c.EditLink().LinkKind = lkSerial;
+        c.EditLink().ComPortName = ComPortName(3);
+        c.EditFlags().LinkOpen = true;
     }
     // What went out between two times, as the serial line carries it.
     std::string SentDuring(std::int64_t from, std::int64_t to) {
@@ -94,7 +94,7 @@ TEST_F(Watch, StartTimersClosesTheLinkAndStartsWatchAndRetry) {
     VirtualClock other;
     TWaits w(other);
     TConfigurator cc;
-    cc.Flags.LinkOpen = true;
+    cc.EditFlags().LinkOpen = true;
     Ttim t(cc, w);
     t.StartTimers();
     EXPECT_FALSE(cc.Flags.LinkOpen);
@@ -108,18 +108,18 @@ TEST_F(Watch, RetryRepeatsTheReadUntilTheModuleIdentifiesItself) {
     EXPECT_EQ(SentDuring(0, 5000), "Q\rQ\r");
     DispatchReply(c, "S" + std::string(16, '@'));
     EXPECT_FALSE(tim.RetryActive());
-    c.Flags.AliveSeen = true;
+    c.EditFlags().AliveSeen = true;
     EXPECT_EQ(SentDuring(5000, 8000), ">\r"); // only the watch is left
 }
 
 TEST_F(Watch, SilentModuleLosesItsIdentityAndIsReadAgain) {
-    c.Flags.ModuleIdentified = true;
-    c.Model.Identity.ModelText = "KE-20";
+    c.EditFlags().ModuleIdentified = true;
+    c.EditModel().Identity.ModelText = "KE-20";
     c.View.lblModulID = "Modul: KE-20L - x";
     c.View.lblModulSerial = "Modul Nummer: 1";
     c.View.edModulCustomID = "x";
     tim.StopRetryTimer();
-    c.Flags.AliveSeen = true;
+    c.EditFlags().AliveSeen = true;
     EXPECT_EQ(SentDuring(0, 4000), ">\r");
     EXPECT_FALSE(c.Flags.AliveSeen);
     EXPECT_TRUE(c.Flags.ModuleIdentified);
@@ -134,7 +134,7 @@ TEST_F(Watch, SilentModuleLosesItsIdentityAndIsReadAgain) {
 
 TEST_F(Watch, AliveWithoutModelShowsAGreenQuestionMark) {
     tim.StopRetryTimer();
-    c.Flags.AliveSeen = true;
+    c.EditFlags().AliveSeen = true;
     clock.AdvanceTo(4000);
     EXPECT_EQ(c.View.StatusPanels[0].Text, "  Modul?");
     EXPECT_EQ(c.View.StatusPanels[0].Color, TColor::Green);
@@ -142,8 +142,8 @@ TEST_F(Watch, AliveWithoutModelShowsAGreenQuestionMark) {
 
 TEST_F(Watch, HoldOffSkipsThreeTicks) {
     tim.StopRetryTimer();
-    c.Flags.ModuleIdentified = true;
-    c.Flags.WatchHoldOff = 3;
+    c.EditFlags().ModuleIdentified = true;
+    c.EditFlags().WatchHoldOff = 3;
     EXPECT_EQ(SentDuring(0, 12000), "");
     EXPECT_EQ(c.Flags.WatchHoldOff, 0);
     EXPECT_TRUE(c.Flags.ModuleIdentified);
@@ -153,8 +153,8 @@ TEST_F(Watch, HoldOffSkipsThreeTicks) {
 
 TEST_F(Watch, NetworkLinksAreNeverWatched) {
     for (TLinkKind kind : {lkMac, lkIp}) {
-        c.Link.LinkKind = kind;
-        c.Flags.ModuleIdentified = true;
+        c.EditLink().LinkKind = kind;
+        c.EditFlags().ModuleIdentified = true;
         tim.StopRetryTimer();
         const auto from = clock.NowMs();
         EXPECT_EQ(SentDuring(from, from + 20000), "");
@@ -165,17 +165,17 @@ TEST_F(Watch, NetworkLinksAreNeverWatched) {
 TEST_F(Watch, WriteErrorsCloseTheLink) {
     tim.StopRetryTimer();
     wire.failSerial = true;
-    c.Flags.AliveSeen = true;
+    c.EditFlags().AliveSeen = true;
     clock.AdvanceTo(4000);
     EXPECT_FALSE(c.Flags.LinkOpen);
-    c.Flags.LinkOpen = true;
+    c.EditFlags().LinkOpen = true;
     clock.AdvanceTo(8000); // silent: the read fails as well
     EXPECT_FALSE(c.Flags.LinkOpen);
 }
 
 TEST_F(Watch, MonitorPollsOnTheWiringTabAndStopsElsewhere) {
     tim.StopRetryTimer();
-    c.Flags.WatchHoldOff = 100;
+    c.EditFlags().WatchHoldOff = 100;
     c.View.ActiveTab = kWireTabIndex;
     c.View.btnMonitorDown = true;
     tim.StartMonitor();
@@ -189,12 +189,12 @@ TEST_F(Watch, MonitorPollsOnTheWiringTabAndStopsElsewhere) {
 
 TEST_F(Watch, MonitorKeepsQuietWhileTheLoaderOwnsTheLink) {
     tim.StopRetryTimer();
-    c.Flags.WatchHoldOff = 100;
+    c.EditFlags().WatchHoldOff = 100;
     c.View.ActiveTab = kWireTabIndex;
     c.View.btnMonitorDown = true;
     tim.StartMonitor();
-    c.Flags.LoaderActive = true;
+    c.EditFlags().LoaderActive = true;
     EXPECT_EQ(SentDuring(0, 1500), "");
-    c.Flags.LoaderActive = false;
+    c.EditFlags().LoaderActive = false;
     EXPECT_EQ(SentDuring(1500, 2500), "O\rO\r");
 }

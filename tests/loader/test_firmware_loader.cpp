@@ -215,9 +215,9 @@ class Loader : public ::testing::Test {
     TFirmwareLoader loader{c, clock, port, dialogs, fs, kProgramDir, kFirmwareDir};
 
     void SetUp() override {
-        c.Transport = &net;
-        c.Net.BroadcastAddress = "127.255.255.255";
-        c.Net.MacPort = 56300;
+        c.SetTransport(net);
+        c.EditNet().BroadcastAddress = "127.255.255.255";
+        c.EditNet().MacPort = 56300;
         port.bootLoader = &boot;
         net.bootLoader = &boot;
         boot.reply = [this](std::string_view r) {
@@ -229,17 +229,17 @@ class Loader : public ::testing::Test {
         fs.dirs.insert(kFirmwareDir);
         // The module answered on its link; the tests of a module left in
         // its boot loader clear it.
-        c.Flags.ModuleIdentified = true;
+        c.EditFlags().ModuleIdentified = true;
         fs.files[kProgramDir + "/settings.ini"] =
             "[Setup]\r\nFile=" + kHexPath + "\r\nEeprom=7\r\n";
     }
 
     void UseLink(TLinkKind kind) {
-        c.Link.LinkKind = kind;
-        c.Link.ComPortName = ComPortName(3);
-        c.Link.MacPrefix = kPrefix;
-        c.Link.PeerIp = "127.0.0.1";
-        c.Link.PeerPort = 56100;
+        c.EditLink().LinkKind = kind;
+        c.EditLink().ComPortName = ComPortName(3);
+        c.EditLink().MacPrefix = kPrefix;
+        c.EditLink().PeerIp = "127.0.0.1";
+        c.EditLink().PeerPort = 56100;
     }
 
     // Opens the dialog on a link with the given firmware file and presses
@@ -584,26 +584,26 @@ TEST_F(Loader, NoLinkAndAFailedIpConnectionSendNothingAndSayWhy) {
     NoChannel channel;
     DialogRun run{loader};
     fs.files[kHexPath] = HexFile(2);
-    c.Flags.LinkOpen = true;
+    c.EditFlags().LinkOpen = true;
     struct Case {
         const char* name;
         std::function<void()> arrange;
         std::string says;
     };
     const std::vector<Case> cases = {
-        {"nothing chosen", [&] { c.Link.LinkKind = lkNone; }, "No link is chosen"},
+        {"nothing chosen", [&] { c.EditLink().LinkKind = lkNone; }, "No link is chosen"},
         // After the start-up discovery: "MAC" without a module.
         {"discovery only",
          [&] {
-             c.Link.LinkKind = lkMac;
-             c.Link.MacPrefix.clear();
+             c.EditLink().LinkKind = lkMac;
+             c.EditLink().MacPrefix.clear();
          },
          "No link is chosen"},
         {"failed IP connection",
          [&] {
-             c.Link.LinkKind = lkNone;
-             c.Link.PeerIp.clear();
-             c.Link.LoaderIpFallback = true;
+             c.EditLink().LinkKind = lkNone;
+             c.EditLink().PeerIp.clear();
+             c.EditLink().LoaderIpFallback = true;
          },
          "The module cannot be reached"},
     };
@@ -633,7 +633,7 @@ TEST_F(Loader, ASendThatCannotLeaveStopsWithTheModuleUnreachable) {
             return ++sends, false;
         }
     } dead;
-    c.Transport = &dead;
+    c.SetTransport(dead);
     Run(lkIp, HexFile(2));
     EXPECT_EQ(dead.sends, 1);
     EXPECT_EQ(Info(), "The module cannot be reached.");
@@ -654,7 +654,7 @@ TEST_F(Loader, ACutDownloadLeavesTheBootLoaderWhichIsFoundAndLoadedAgain) {
             SCOPED_TRACE("link " + std::to_string(kind) + " cut at line " + std::to_string(cut));
             boot.Reset();
             boot.cutAtLine = cut;
-            c.Flags.ModuleIdentified = true;
+            c.EditFlags().ModuleIdentified = true;
             dialogs.messages.clear();
             Run(kind, hex);
             EXPECT_EQ(boot.lines.size(), cut - 1);
@@ -669,7 +669,7 @@ TEST_F(Loader, ACutDownloadLeavesTheBootLoaderWhichIsFoundAndLoadedAgain) {
             boot.cutAtLine = 0;
             boot.lines.clear();
             boot.restarts = 0;
-            c.Flags.ModuleIdentified = false;
+            c.EditFlags().ModuleIdentified = false;
             dialogs.messages.clear();
             Run(kind, hex);
             EXPECT_EQ(boot.restarts, 0);
@@ -688,7 +688,7 @@ TEST_F(Loader, AModuleThatDidNotAnswerIsRestartedWhenNoBootLoaderAnswers) {
         SCOPED_TRACE(kind);
         boot.Reset();
         port.written.clear();
-        c.Flags.ModuleIdentified = false;
+        c.EditFlags().ModuleIdentified = false;
         Run(kind, HexFile(2));
         EXPECT_EQ(boot.restarts, 1);
         EXPECT_EQ(boot.lines.size(), 3u);
@@ -797,17 +797,17 @@ class MenuEntry : public ::testing::Test {
     FakeChannel channel;
     FakeRunner runner;
     void SetUp() override {
-        c.Transport = &rec;
-        c.Flags.LinkOpen = true;
-        c.Link.MacPrefix = kPrefix;
-        c.Link.PeerIp = "127.0.0.1";
+        c.SetTransport(rec);
+        c.EditFlags().LinkOpen = true;
+        c.EditLink().MacPrefix = kPrefix;
+        c.EditLink().PeerIp = "127.0.0.1";
     }
 };
 
 TEST_F(MenuEntry, SerialHandsThePortOverAndTakesItBackThenRestarts) {
-    c.Link.LinkKind = lkSerial;
-    c.Link.ComPortNumber = 3;
-    c.Link.ComPortName = ComPortName(3);
+    c.EditLink().LinkKind = lkSerial;
+    c.EditLink().ComPortNumber = 3;
+    c.EditLink().ComPortName = ComPortName(3);
     std::int64_t openedAt = -1;
     runner.run = [&](const std::string& name) {
         EXPECT_EQ(name, "\\\\.\\COM3");
@@ -832,7 +832,7 @@ TEST_F(MenuEntry, SerialHandsThePortOverAndTakesItBackThenRestarts) {
 }
 
 TEST_F(MenuEntry, NetworkLinksRunTheDialogAndRestartNoLinkDoesNothing) {
-    c.Link.LinkKind = lkMac;
+    c.EditLink().LinkKind = lkMac;
     ModulProgDLClick(c, waits, channel, runner);
     EXPECT_EQ(runner.runs, 1);
     EXPECT_TRUE(channel.calls.empty());
@@ -841,7 +841,7 @@ TEST_F(MenuEntry, NetworkLinksRunTheDialogAndRestartNoLinkDoesNothing) {
 
     // No link: the dialog opens to say why; no restart follows.
     rec.sent.clear();
-    c.Link.LinkKind = lkNone;
+    c.EditLink().LinkKind = lkNone;
     runner.run = [&](const std::string&) { EXPECT_FALSE(c.Flags.LoaderActive); };
     ModulProgDLClick(c, waits, channel, runner);
     EXPECT_EQ(runner.runs, 2);
@@ -850,7 +850,7 @@ TEST_F(MenuEntry, NetworkLinksRunTheDialogAndRestartNoLinkDoesNothing) {
     runner.run = nullptr;
 
     // After an IP connection that found no module the download goes by IP.
-    c.Link.LoaderIpFallback = true;
+    c.EditLink().LoaderIpFallback = true;
     ModulProgDLClick(c, waits, channel, runner);
     EXPECT_EQ(runner.runs, 3);
     EXPECT_EQ(c.Link.LinkKind, lkIp);

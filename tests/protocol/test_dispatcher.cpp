@@ -14,9 +14,9 @@ class Dispatcher : public ::testing::Test {
     TConfigurator c;
 
     void SetUp() override {
-        c.Link.LinkKind = lkSerial;
-        c.Link.ComPortNumber = 3;
-        c.Link.ComPortName = ComPortName(3);
+        c.EditLink().LinkKind = lkSerial;
+        c.EditLink().ComPortNumber = 3;
+        c.EditLink().ComPortName = ComPortName(3);
     }
     void Reply(std::string_view line) { DispatchReply(c, line); }
     void NetReply(std::string_view line) { HandleNetworkReply(c, line); }
@@ -26,7 +26,40 @@ class Dispatcher : public ::testing::Test {
     }
 };
 
+// Hooks that show nothing at all.
+struct SilentHooks final : IDisplayHooks {
+    void RefreshChannelPanel(TConfigurator&, int) override {}
+    void ShowWatchdogState(TConfigurator&) override {}
+    void RebuildWiringView(TConfigurator&) override {}
+    void EnableInterfaceSettings(TConfigurator&, bool) override {}
+    void RefreshAllChannelPanels(TConfigurator&) override {}
+    void ResetChannelPanels(TConfigurator&) override {}
+    void SelectTab(TConfigurator&, int) override {}
+};
+
 } // namespace
+
+// The replies change the model themselves, not the hooks that show it: a
+// received record is made whole for its function, and the outputs the
+// watchdog reserves lose theirs in the editor's block only.
+TEST_F(Dispatcher, TheModelIsRightWithHooksThatShowNothing) {
+    SilentHooks silent;
+    c.SetHooks(silent);
+    TChannelRec direct = DefaultChannelRec();
+    direct.Func() = cfDirect; // a function that needs an input, and none given
+    Reply(Z('2', direct));
+    Reply(Z('0', direct));
+    EXPECT_EQ(c.Model.Channels[2].InputMask(), 0x04);
+    EXPECT_EQ(c.Model.ModuleChannels[2], c.Model.Channels[2]);
+    EXPECT_EQ(c.Model.Channels[0].InputMask(), 0x01);
+
+    Reply("D" + EncodeNibbles(std::string("\x1E\x04", 2))); // 3.0 s, output 2
+    EXPECT_EQ(c.Model.Channels[2].Func(), cfNone);
+    EXPECT_EQ(c.Model.Channels[2].InputMask(), 0);
+    EXPECT_EQ(c.Model.ModuleChannels[2].Func(), cfDirect);
+    EXPECT_EQ(c.Model.Channels[0].Func(), cfDirect);
+    c.SetHooks(DefaultDisplayHooks());
+}
 
 TEST_F(Dispatcher, VersionReplies) {
     struct Case {
@@ -41,7 +74,7 @@ TEST_F(Dispatcher, VersionReplies) {
                                                                             // digits count
     };
     for (const auto& k : cases) {
-        c.Model.Watchdog.WatchdogTime = 30;
+        c.EditModel().Watchdog.WatchdogTime = 30;
         Reply(k.line);
         EXPECT_EQ(c.Model.Identity.FirmwareText, k.text) << k.line;
         EXPECT_EQ(c.Model.Identity.FirmwareNumber, k.number) << k.line;
@@ -75,7 +108,7 @@ TEST_F(Dispatcher, WatchdogReplies) {
         {"DAIHAP", 25, 0x81, true}, {"DAIHAX", 25, 0x81, false}, {"DAIHAPP", 25, 0x81, false},
     };
     for (const auto& k : cases) {
-        c.Model.Watchdog = {99, 0xFF, true};
+        c.EditModel().Watchdog = {99, 0xFF, true};
         Reply(k.line);
         EXPECT_EQ(c.Model.Watchdog, (TWatchdogSetting{k.time, k.outputs, k.ping})) << k.line;
     }
@@ -239,22 +272,22 @@ TEST_F(Dispatcher, CaptionAndModuleNumberFollowTheLink) {
     };
     for (const auto& k : cases) {
         c.View.Caption.clear();
-        c.Link.LinkKind = k.kind;
-        c.Link.MacText = "002.000.000.001.002.003";
-        c.Link.PeerIp = "127.0.0.9";
-        c.Link.PeerPort = 65100;
+        c.EditLink().LinkKind = k.kind;
+        c.EditLink().MacText = "002.000.000.001.002.003";
+        c.EditLink().PeerIp = "127.0.0.9";
+        c.EditLink().PeerPort = 65100;
         Reply("ULKE-20");
         Reply(s);
         EXPECT_EQ(c.View.Caption, k.caption);
         EXPECT_EQ(c.View.lblModulSerial, k.serial);
         EXPECT_EQ(c.Link.IpReplySeen, k.kind == lkIp);
-        c.Link.IpReplySeen = false;
+        c.EditLink().IpReplySeen = false;
     }
 }
 
 TEST_F(Dispatcher, ModuleNumberClickShowsTheMacUntilTheNextIdentity) {
-    c.Link.LinkKind = lkMac;
-    c.Link.MacText = "002.000.000.001.002.171";
+    c.EditLink().LinkKind = lkMac;
+    c.EditLink().MacText = "002.000.000.001.002.171";
     Reply("ULKE-20");
     const std::string identified = c.View.Caption;
     lblModulSerialClick(c);
@@ -263,7 +296,7 @@ TEST_F(Dispatcher, ModuleNumberClickShowsTheMacUntilTheNextIdentity) {
     EXPECT_EQ(c.View.Caption, identified);
 
     // Nothing to show: the caption stays.
-    c.Link.MacText.clear();
+    c.EditLink().MacText.clear();
     lblModulSerialClick(c);
     EXPECT_EQ(c.View.Caption, identified);
 }
@@ -298,7 +331,7 @@ TEST_F(Dispatcher, CarriageReturnsAreRemovedBeforeDecoding) {
 TEST_F(Dispatcher, ServiceListGetsTheLineAsReceivedOnlyInServiceMode) {
     Reply(">\r");
     EXPECT_TRUE(c.View.lbService.empty());
-    c.Flags.ServiceLog = true;
+    c.EditFlags().ServiceLog = true;
     Reply(">\r");
     ASSERT_EQ(c.View.lbService.size(), 1u);
     EXPECT_EQ(c.View.lbService[0], ">\r");
@@ -366,13 +399,13 @@ TEST_F(Dispatcher, TelegramHalvesAreStoredInOrder) {
     EXPECT_EQ(c.Model.Telegrams[3].TelegramData[9], 'x');
     EXPECT_EQ(c.Model.Telegrams[3].TelegramData[11], 'z');
 
-    c.Flags.TelegramReceived = false;
+    c.EditFlags().TelegramReceived = false;
     Reply("T7" + EncodeNibbles("0123456789ABCDEFGH")); // 38 characters: bytes past 17 dropped
     EXPECT_TRUE(c.Flags.TelegramReceived);
     EXPECT_EQ(c.Model.Telegrams[3].TelegramCount, 18);
     EXPECT_EQ(c.Model.Telegrams[3].TelegramData[17], '8');
 
-    c.Flags.TelegramReceived = false;
+    c.EditFlags().TelegramReceived = false;
     Reply("T0" + EncodeNibbles("0123456789ABCDEFGHI")); // 40 characters: too long
     EXPECT_FALSE(c.Flags.TelegramReceived);
     EXPECT_TRUE(c.Flags.AliveSeen);
@@ -384,18 +417,18 @@ TEST_F(Dispatcher, TelegramHalvesAreStoredInOrder) {
 TEST(Telegrams, HalvesOnTheWire) {
     klv::test::RecordingTransport t;
     TConfigurator c;
-    c.Transport = &t;
-    c.Link.LinkKind = lkIp;
-    c.Link.PeerIp = "127.0.0.5";
-    auto& rec = c.Model.Telegrams[2];
+    c.SetTransport(t);
+    c.EditLink().LinkKind = lkIp;
+    c.EditLink().PeerIp = "127.0.0.5";
+    auto& rec = c.EditModel().Telegrams[2];
     rec.TelegramCount = 12;
     for (int i = 0; i < 18; ++i)
         rec.TelegramData[i] = static_cast<std::uint8_t>(i + 1);
-    c.Model.Telegrams[0].TelegramCount = 9;
+    c.EditModel().Telegrams[0].TelegramCount = 9;
 
     WriteTelegramHalf(c, 4); // nothing without an open link
     EXPECT_TRUE(t.sent.empty());
-    c.Flags.LinkOpen = true;
+    c.EditFlags().LinkOpen = true;
     for (int s : {4, 5, 0, 1, 14, 15})
         WriteTelegramHalf(c, s);
     ASSERT_EQ(t.sent.size(), 6u);
@@ -406,7 +439,7 @@ TEST(Telegrams, HalvesOnTheWire) {
     EXPECT_EQ(t.sent[4].bytes, "t>\r");
     EXPECT_EQ(t.sent[5].bytes, "t?\r");
 
-    c.Flags.LinkOpen = false;
+    c.EditFlags().LinkOpen = false;
     ReadTelegramHalf(c, 15); // reading needs only a link kind
     EXPECT_EQ(t.sent.back().bytes, "T?\r");
 }

@@ -5,6 +5,7 @@
 #include "editing/channel_panel.h"
 #include "link/virtual_clock.h"
 #include "protocol/link_selection.h"
+#include "protocol/watchdog.h"
 #include "support/editor_hooks.h"
 #include "support/link_menus.h"
 #include "support/recording_transport.h"
@@ -107,10 +108,10 @@ class Links : public ::testing::Test {
 
     void SetUp() override {
         wire.t = this;
-        c.Transport = &wire;
-        c.Net.DiscoveryPort = 41535;
-        c.Net.MacPort = 41300;
-        c.Net.IpPort = 41100;
+        c.SetTransport(wire);
+        c.EditNet().DiscoveryPort = 41535;
+        c.EditNet().MacPort = 41300;
+        c.EditNet().IpPort = 41100;
     }
 };
 
@@ -149,8 +150,8 @@ TEST_F(Links, DiscoveryListsAllAnswersAndTheMenuTheFirst32) {
 }
 
 TEST_F(Links, KnownAddressesInTextOrder) {
-    c.IpList.Add("192.168.0.3");
-    c.IpList.Add("192.168.0.20");
+    c.EditIpList().Add("192.168.0.3");
+    c.EditIpList().Add("192.168.0.20");
     links.ScanLinks();
     ASSERT_EQ(c.View.mnIPN.size(), 2u);
     EXPECT_EQ(c.View.mnIPN[0].Caption, "IP 192.168.0.20");
@@ -158,10 +159,10 @@ TEST_F(Links, KnownAddressesInTextOrder) {
 }
 
 TEST_F(Links, ServiceListShowsTheScanInServiceMode) {
-    c.Flags.ServiceLog = true;
+    c.EditFlags().ServiceLog = true;
     serial.present = {2};
     modules = 1;
-    c.IpList.Add("127.0.0.5");
+    c.EditIpList().Add("127.0.0.5");
     links.ScanLinks();
     std::vector<std::string> scan;
     for (const auto& l : c.View.lbService)
@@ -186,7 +187,7 @@ TEST_F(Links, MacEntryOpensItsMacTextInNormalForm) {
 }
 
 TEST_F(Links, UnreadableMacTextOpensNothing) {
-    c.Link.LinkKind = lkSerial;
+    c.EditLink().LinkKind = lkSerial;
     links.Open(TLinkTarget::Mac("002.000.0ZZ.171.205.239"));
     EXPECT_EQ(c.Link.LinkKind, lkSerial);
     EXPECT_TRUE(rec.sent.empty());
@@ -213,7 +214,7 @@ TEST_F(Links, SerialEntryOpensAndReads) {
 }
 
 TEST_F(Links, SilentIpEntryIsDroppedAndNotTicked) {
-    c.IpList.Add("127.0.0.9");
+    c.EditIpList().Add("127.0.0.9");
     links.ScanLinks();
     links.mnComClick(c.View.mnIPN[0]);
     EXPECT_FALSE(c.View.mnIPN[0].Checked);
@@ -221,7 +222,7 @@ TEST_F(Links, SilentIpEntryIsDroppedAndNotTicked) {
     EXPECT_FALSE(c.IpList.Contains("127.0.0.9"));
 
     ipAnswers = true;
-    c.IpList.Add("127.0.0.9");
+    c.EditIpList().Add("127.0.0.9");
     links.mnComClick(c.View.mnIPN[0]);
     EXPECT_TRUE(c.View.mnIPN[0].Checked);
     EXPECT_EQ(c.Link.PeerIp, "127.0.0.9");
@@ -241,7 +242,7 @@ TEST_F(Links, DisconnectAndRebuildLeavesNothingTicked) {
     links.ScanLinks();
     links.mnComClick(c.View.mnVCOM[0]);
     c.View.edModulCustomID = "x";
-    c.Model.Channels[2].Func() = cfRemote;
+    c.EditModel().Channels[2].Func() = cfRemote;
     links.mnGetLinksClick("V 2.17");
     ASSERT_EQ(c.View.mnVCOM.size(), 1u);
     EXPECT_FALSE(c.View.mnVCOM[0].Checked);
@@ -299,12 +300,12 @@ class CollidingPorts : public Links, public ::testing::WithParamInterface<Collid
 
 TEST_P(CollidingPorts, SubmenuDecidesTheLink) {
     const CollidingPortsCase& p = GetParam();
-    c.Net.MacPort = static_cast<std::uint16_t>(p.macPort);
-    c.Net.IpPort = static_cast<std::uint16_t>(p.ipPort);
+    c.EditNet().MacPort = static_cast<std::uint16_t>(p.macPort);
+    c.EditNet().IpPort = static_cast<std::uint16_t>(p.ipPort);
     serial.present = {p.comPort};
     modules = 1;
     ipAnswers = true;
-    c.IpList.Add("127.0.0.9");
+    c.EditIpList().Add("127.0.0.9");
     links.ScanLinks();
     ASSERT_EQ(c.View.mnVCOM.size(), 1u);
     ASSERT_EQ(c.View.mnMAC.size(), 1u);
@@ -364,8 +365,8 @@ TEST_F(Links, DisconnectAndRebuildEndsTheOldModulesWatchdog) {
         ++panelResets;
         editor.ResetChannelPanels();
     };
-    c.Model.Watchdog = {30, 0x05, true};
-    c.Hooks->ShowWatchdogState(c);
+    c.EditModel().Watchdog = {30, 0x05, true};
+    WatchdogSettingChanged(c);
     ASSERT_TRUE(c.View.Panels[0].WatchdogReserved);
     ASSERT_TRUE(c.View.Panels[2].WatchdogReserved);
 
@@ -387,8 +388,8 @@ TEST_F(Links, DisconnectAndRebuildEndsTheOldModulesWatchdog) {
 TEST_F(Links, DisconnectAndRebuildLeavesNoChannelChanged) {
     // A module whose channels differ from the default block was read.
     for (int n = 0; n < kChannelCount; ++n)
-        c.Model.Channels[static_cast<std::size_t>(n)].Func() = cfOnDelay;
-    c.Model.CommitBaseline();
+        c.EditModel().Channels[static_cast<std::size_t>(n)].Func() = cfOnDelay;
+    c.EditModel().CommitBaseline();
 
     links.mnGetLinksClick("V 2.17");
 

@@ -59,9 +59,9 @@ class Net : public ::testing::Test {
 
     void SetUp() override {
         answering.t = this;
-        c.Transport = &answering;
-        c.Net.IpPort = 41100;
-        c.Link.MacText = kMacText;
+        c.SetTransport(answering);
+        c.EditNet().IpPort = 41100;
+        c.EditLink().MacText = kMacText;
     }
     void Answer(const std::string& request) {
         if (!module)
@@ -80,13 +80,13 @@ class Net : public ::testing::Test {
 } // namespace
 
 TEST_F(Net, MacRepliesNeedTheLinksPrefix) {
-    c.Link.LinkKind = lkMac;
-    c.Link.MacPrefix = kPrefix;
+    c.EditLink().LinkKind = lkMac;
+    c.EditLink().MacPrefix = kPrefix;
     net.udpServerUDPRead(kPrefix, "127.0.0.9"); // 18 characters: ignored
     EXPECT_FALSE(c.View.ledUb);
     net.udpServerUDPRead(kPrefix + ">", "127.0.0.9"); // 19: one-character payload
     EXPECT_TRUE(c.Flags.AliveSeen);
-    c.Flags.AliveSeen = false;
+    c.EditFlags().AliveSeen = false;
     net.udpServerUDPRead("002000000001002004>", "127.0.0.9"); // another module
     EXPECT_FALSE(c.Flags.AliveSeen);
     EXPECT_EQ(c.View.lbService.back(), "MACRead: 002000000001002004>");
@@ -94,8 +94,8 @@ TEST_F(Net, MacRepliesNeedTheLinksPrefix) {
 }
 
 TEST_F(Net, EightCharacterReplyOnTheMacLinkIsNotLost) {
-    c.Link.LinkKind = lkMac;
-    c.Link.MacPrefix = kPrefix;
+    c.EditLink().LinkKind = lkMac;
+    c.EditLink().MacPrefix = kPrefix;
     const std::string reply = kPrefix + "NPumpe 3";
     ASSERT_EQ(reply.size(), kDiscoveryAnswerLength);
     net.udpServerUDPRead(reply, "127.0.0.9");
@@ -104,8 +104,8 @@ TEST_F(Net, EightCharacterReplyOnTheMacLinkIsNotLost) {
 }
 
 TEST_F(Net, DiscoveryAnswersFillTheSortedMacList) {
-    c.Link.LinkKind = lkMac;
-    c.Link.MacScanActive = true;
+    c.EditLink().LinkKind = lkMac;
+    c.EditLink().MacScanActive = true;
     net.udpServerUDPRead("x002.000.000.001.002.009yz", "127.0.0.3");
     net.udpServerUDPRead("x002.000.000.001.002.003yz", "127.0.0.2");
     net.udpServerUDPRead("x002.000.000.001.002.003yz", "127.0.0.2");
@@ -114,7 +114,7 @@ TEST_F(Net, DiscoveryAnswersFillTheSortedMacList) {
                                                       "002.000.000.001.002.009;127.0.0.3"}));
     EXPECT_TRUE(net.NetReplySeen());
 
-    c.Link.MacScanActive = false; // outside a discovery it is only logged
+    c.EditLink().MacScanActive = false; // outside a discovery it is only logged
     c.View.cbEthList = true;
     net.udpServerUDPRead("x002.000.000.001.002.007yz", "127.0.0.4");
     EXPECT_EQ(c.View.lbMAC.size(), 3u);
@@ -122,7 +122,7 @@ TEST_F(Net, DiscoveryAnswersFillTheSortedMacList) {
 }
 
 TEST_F(Net, IpLinkTakesEveryDatagramAndLogsWhenSwitchedOn) {
-    c.Link.LinkKind = lkIp;
+    c.EditLink().LinkKind = lkIp;
     net.udpServerUDPRead("", "127.0.0.9");
     EXPECT_FALSE(c.Link.IpReplySeen);
     c.View.cbEthList = true;
@@ -136,11 +136,11 @@ TEST_F(Net, IpLinkTakesEveryDatagramAndLogsWhenSwitchedOn) {
 TEST_F(Net, LoaderTakesRepliesWhileItOwnsTheLink) {
     std::vector<std::string> got;
     net.OnLoaderReply = [&](std::string_view r) { got.emplace_back(r); };
-    c.Flags.LoaderActive = true;
-    c.Link.LinkKind = lkIp;
+    c.EditFlags().LoaderActive = true;
+    c.EditLink().LinkKind = lkIp;
     net.udpServerUDPRead("\xEB", "127.0.0.9");
-    c.Link.LinkKind = lkMac;
-    c.Link.MacPrefix = kPrefix;
+    c.EditLink().LinkKind = lkMac;
+    c.EditLink().MacPrefix = kPrefix;
     net.udpServerUDPRead(kPrefix + "\xE0", "127.0.0.9");
     EXPECT_EQ(got, (std::vector<std::string>{"\xEB", "\xE0"}));
     EXPECT_TRUE(c.View.lbEther.empty());
@@ -207,7 +207,7 @@ TEST_F(Net, ConnectByIpThatAnswersOnlyFIsNotFound) {
             return {"F1.05\r"};
         return {};
     };
-    c.IpList.Add("127.0.0.9");
+    c.EditIpList().Add("127.0.0.9");
     net.ConnectByIp("127.0.0.9");
     EXPECT_EQ(c.View.StatusPanels[2].Text, "  Modul nicht gefunden!");
     EXPECT_EQ(c.Link.LinkKind, lkNone);
@@ -232,8 +232,8 @@ TEST_F(Net, ConnectByIpWhenTheSocketFails) {
 
 TEST_F(Net, DatagramsOfEveryLengthAreSafe) {
     for (TLinkKind kind : {lkNone, lkMac, lkIp}) {
-        c.Link.LinkKind = kind;
-        c.Link.MacPrefix = kPrefix;
+        c.EditLink().LinkKind = kind;
+        c.EditLink().MacPrefix = kPrefix;
         c.View.lbService.clear();
         for (std::size_t len = 0; len <= 1500; ++len) {
             std::string d(len, '\0');
@@ -254,7 +254,7 @@ TEST_F(Net, DatagramsOfEveryLengthAreSafe) {
 TEST_F(Net, SocketStatusOnlyInServiceMode) {
     net.udpServerStatus("Connected", TSocketStatus::Connected);
     EXPECT_TRUE(c.View.lbService.empty());
-    c.Flags.ServiceLog = true;
+    c.EditFlags().ServiceLog = true;
     net.udpServerStatus("Connected", TSocketStatus::Connected);
     net.udpServerUDPException("boom");
     EXPECT_EQ(c.View.lbService, (std::vector<std::string>{"*** Connected ***", "BC connected",

@@ -64,15 +64,15 @@ class Sequences : public ::testing::Test {
     FakeResetDialog dialog;
 
     void Use(TLinkKind kind) {
-        c.Transport = &wire;
-        c.Link.LinkKind = kind;
-        c.Link.ComPortName = ComPortName(3);
-        c.Link.MacText = "002.000.000.001.002.003";
-        c.Link.MacPrefix = kPrefix;
-        c.Link.PeerIp = "127.0.0.8";
-        c.Link.PeerPort = 65100;
-        c.Flags.LinkOpen = true;
-        c.Flags.ModuleIdentified = true;
+        c.SetTransport(wire);
+        c.EditLink().LinkKind = kind;
+        c.EditLink().ComPortName = ComPortName(3);
+        c.EditLink().MacText = "002.000.000.001.002.003";
+        c.EditLink().MacPrefix = kPrefix;
+        c.EditLink().PeerIp = "127.0.0.8";
+        c.EditLink().PeerPort = 65100;
+        c.EditFlags().LinkOpen = true;
+        c.EditFlags().ModuleIdentified = true;
     }
     // The write as the window asks for it: the editor's channels.
     TWriteRequest Request(std::string name, int interval = 0) const {
@@ -90,8 +90,8 @@ class Sequences : public ::testing::Test {
 
 TEST_F(Sequences, WriteOnTheMacLink) {
     Use(lkMac);
-    c.Model.Channels[2].Func() = cfOnDelay;
-    c.Model.Channels[2].InputMask() = 0x04;
+    c.EditModel().Channels[2].Func() = cfOnDelay;
+    c.EditModel().Channels[2].InputMask() = 0x04;
     WriteConfiguration(c, waits, Request("Halle 2", 5));
 
     std::vector<std::string> expected{kPrefix + "nHalle 2"};
@@ -132,7 +132,7 @@ TEST_F(Sequences, WriteOnTheIpLinkGoesToTheModuleWithCarriageReturns) {
 
 TEST_F(Sequences, WriteFixesTheAutomaticMessageModeOfChannelZero) {
     Use(lkSerial);
-    c.Model.Channels[0].Extra() = 9;
+    c.EditModel().Channels[0].Extra() = 9;
     WriteConfiguration(c, waits, Request(""));
     EXPECT_EQ(c.Model.Channels[0].Extra(), 0);
     EXPECT_EQ(wire.rec.sent[2].bytes, "z0" + kDefaultNibbles);
@@ -140,7 +140,7 @@ TEST_F(Sequences, WriteFixesTheAutomaticMessageModeOfChannelZero) {
 
 TEST_F(Sequences, GuardsRefuseSilentlyButTheNameIsTaken) {
     Use(lkSerial);
-    c.Flags.ModuleIdentified = false;
+    c.EditFlags().ModuleIdentified = false;
     WriteConfiguration(c, waits, Request("Neu"));
     EXPECT_TRUE(wire.rec.sent.empty());
     EXPECT_EQ(c.Model.Identity.ModuleName, "Neu");
@@ -149,7 +149,7 @@ TEST_F(Sequences, GuardsRefuseSilentlyButTheNameIsTaken) {
     ClearModule(c, waits, dialog);
     RestartModule(c); // needs only the open link
     EXPECT_EQ(wire.rec.Joined(), "X\rQ\r");
-    c.Flags.LinkOpen = false;
+    c.EditFlags().LinkOpen = false;
     wire.rec.sent.clear();
     RestartModule(c);
     ModulReadClick(c);
@@ -180,7 +180,7 @@ TEST_F(Sequences, ReadShowsWhereItSearches) {
 
 TEST_F(Sequences, ClearOnTheSerialLink) {
     Use(lkSerial);
-    c.Model.Watchdog = {30, 0x05, true};
+    c.EditModel().Watchdog = {30, 0x05, true};
     ClearModule(c, waits, dialog);
     std::string expected = "n" + std::string(20, '\0') + "\r";
     ASSERT_EQ(expected.size(), 22u);
@@ -196,7 +196,7 @@ TEST_F(Sequences, ClearOnTheSerialLink) {
 TEST_F(Sequences, KeyOnlyThenFullClear) {
     Use(lkIp);
     dialog.keyOnly = true;
-    c.Model.Watchdog = {30, 0x05, false};
+    c.EditModel().Watchdog = {30, 0x05, false};
     ClearModule(c, waits, dialog);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"n \r", "kER1\r", "X\r", "Q\r", "Q\r"}));
     EXPECT_EQ(c.Model.Watchdog.WatchdogTime, 30);

@@ -61,13 +61,13 @@ TEST(Wiring, DefaultLabels) {
 
 TEST(Wiring, UserLabelsOnlyWithTheFlagAndAKnownKind) {
     TConfigurator c;
-    c.DefaultWireLabels = MakeDefaultWireLabels('L', *c.Tr);
-    c.Model.WireLabels[8] = "Pumpe 3";
-    c.Model.UseUserLabels = false;
+    c.SetDefaultWireLabels(MakeDefaultWireLabels('L', *c.Tr));
+    c.EditModel().WireLabels[8] = "Pumpe 3";
+    c.EditModel().UseUserLabels = false;
     DispatchReply(c, "ULKE-20"); // a module reports its type: the view is rebuilt
     EXPECT_EQ(c.View.lblCon[8], "O2+");
     EXPECT_EQ(c.View.lblWire[8], "Ausgang Bit 2");
-    c.Model.UseUserLabels = true;
+    c.EditModel().UseUserLabels = true;
     DispatchReply(c, "ULKE-20");
     EXPECT_EQ(c.View.lblWire[8], "Pumpe 3");
     EXPECT_EQ(c.View.sgWireLabel[8], "Pumpe 3");
@@ -81,7 +81,7 @@ TEST(Wiring, UserLabelsOnlyWithTheFlagAndAKnownKind) {
     DispatchReply(c, "ULKE-20");
     EXPECT_EQ(c.View.lblWire[8], "Ausgang Bit 2");
 
-    c.Model.UseUserLabels = true;
+    c.EditModel().UseUserLabels = true;
     btnDefaultLabelClick(c);
     EXPECT_FALSE(c.Model.UseUserLabels);
     EXPECT_EQ(c.View.sgWireLabel, c.DefaultWireLabels);

@@ -145,12 +145,12 @@ TEST(ReportTexts, TelegramCellsInTheThreeNotations) {
 
 TEST(ReportInput, CollectedFromTheEditor) {
     TConfigurator c;
-    c.Model.Identity.ModelText = "KE-20";
-    c.Model.Identity.OutputKind = 'R';
-    c.Model.Identity.InterfaceKind = 'E';
-    c.Model.Identity.FirmwareText = "1.23";
-    c.Model.Identity.SerialBytes = {0, 1, 2, 3, 4, 5, 6, 0};
-    c.Model.Channels[0].Extra() = amTelegram;
+    c.EditModel().Identity.ModelText = "KE-20";
+    c.EditModel().Identity.OutputKind = 'R';
+    c.EditModel().Identity.InterfaceKind = 'E';
+    c.EditModel().Identity.FirmwareText = "1.23";
+    c.EditModel().Identity.SerialBytes = {0, 1, 2, 3, 4, 5, 6, 0};
+    c.EditModel().Channels[0].Extra() = amTelegram;
     c.View.edModulCustomID = "Halle 3";
     c.View.lblCon[5] = "A1";
     c.View.lblWire[5] = "Pumpe";

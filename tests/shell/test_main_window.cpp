@@ -99,13 +99,13 @@ class MainWindowTest : public ::testing::Test {
     // The window's core on an identified serial module whose bytes go to wire.
     static TConfigurator& OnIdentifiedSerialModule(TMain& w, test::RecordingTransport& wire) {
         TConfigurator& c = w.Config();
-        c.Transport = &wire;
-        c.Flags.LinkOpen = true;
-        c.Flags.ModuleIdentified = true;
-        c.Link.LinkKind = lkSerial;
+        c.SetTransport(wire);
+        c.EditFlags().LinkOpen = true;
+        c.EditFlags().ModuleIdentified = true;
+        c.EditLink().LinkKind = lkSerial;
         // The watch stays out of the way: on a module that has not answered
         // its tick reads it again, which shows in the status bar.
-        c.Flags.WatchHoldOff = 1000;
+        c.EditFlags().WatchHoldOff = 1000;
         return c;
     }
 
@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, LanguageSwitchAndBackKeepsEverySelection) {
     auto* name = Find<QLineEdit>(w, "edModulCustomID");
     QTest::keyClicks(name, QStringLiteral("Halle 7"));
     w.PageControl()->setCurrentIndex(2);
-    w.Config().Model.Channels[4].Func() = cfPulsePause; // channel 4 differs from the module
+    w.Config().EditModel().Channels[4].Func() = cfPulsePause; // channel 4 differs from the module
     UpdateChangedState(w.Config());
 
     Find<QAction>(w, "mnEnglish")->trigger();
@@ -335,7 +335,7 @@ TEST_F(MainWindowTest, CloseAndRestartRestoresTheWorkingState) {
         TMain& w = program->Main();
         w.show();
         Find<QAction>(w, "mnEnglish")->trigger();
-        auto& m = w.Config().Model;
+        auto& m = w.Config().EditModel();
         m.Channels[0] = TChannelRec{{cfOnDelay, 0x01, 15, tb100ms, 0, tbSec, amTelegram, 255}};
         m.Telegrams[7].TelegramCount = 3;
         m.Telegrams[7].TelegramData[2] = 0x5A;
@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, CloseAndRestartRestoresTheWorkingState) {
             labels[35] = "Ventil";
             return labels;
         };
-        w.Config().IpList.Add("127.0.0.7");
+        w.Config().EditIpList().Add("127.0.0.7");
         w.close();
         const QByteArray ini = Read("settings.ini");
         EXPECT_TRUE(ini.contains("langndx=2")) << ini.constData();
@@ -390,7 +390,7 @@ TEST_F(MainWindowTest, CloseKeepsWhatTheWiringGridShows) {
     }
     auto program = Start();
     TConfigurator& c = program->Main().Config();
-    c.Model.Identity.OutputKind = 'L';
+    c.EditModel().Identity.OutputKind = 'L';
     RebuildWiringViewCore(c);
     EXPECT_EQ(c.View.sgWireLabel[35], "Pr\xc3\xbc"
                                       "fstand");
@@ -415,8 +415,8 @@ TEST_F(MainWindowTest, ClicksReachTheCoreAndItsStateTheWidgets) {
     w.show();
     test::RecordingTransport wire;
     TConfigurator& c = OnIdentifiedSerialModule(w, wire);
-    c.Link.ComPortNumber = 3;
-    c.Link.ComPortName = ComPortName(3);
+    c.EditLink().ComPortNumber = 3;
+    c.EditLink().ComPortName = ComPortName(3);
 
     Find<QAction>(w, "ModulRead")->trigger();
     EXPECT_EQ(wire.Joined(), "Q\r");
@@ -503,7 +503,7 @@ TEST_F(MainWindowTest, LinkMenusFollowTheStateAndReportClicks) {
     };
     auto program = Start({}, std::move(ports));
     TMain& w = program->Main();
-    w.Config().LastComPort = 4; // as read at start-up or opened since
+    w.Config().SetLastComPort(4); // as read at start-up or opened since
     w.show();
     EXPECT_TRUE(w.Config().Flags.LinkOpen); // a COM list exists at first show
     EXPECT_TRUE(Find<QAction>(w, "mnScoutBox")->isVisible());

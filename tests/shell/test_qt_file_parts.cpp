@@ -70,7 +70,7 @@ TEST_F(FileParts, DescriptionTypedIsSavedInWindows1252AndClearedByTheButton) {
     EXPECT_EQ(Read(QStringLiteral("memotxt.txt")), QByteArray());
 
     // A description loaded by the core shows in the editor.
-    program->Main().Handle([this] { C().Model.Description = "geladen"; });
+    program->Main().Handle([this] { C().EditModel().Description = "geladen"; });
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("geladen"));
 }
 

@@ -247,7 +247,7 @@ TEST(WorkingState, FirstShowWithoutComPortClosesTheLink) {
         TConfigurator c;
         TWorkingState ws;
         ws.Sys.LastComPort = 4;
-        c.Flags.LinkOpen = !empty;
+        c.EditFlags().LinkOpen = !empty;
         ApplyComListAtShow(c, ws, empty);
         EXPECT_EQ(c.Flags.LinkOpen, !empty);
         EXPECT_EQ(ws.Sys.LastComPort, empty ? 0 : 4);
@@ -256,14 +256,14 @@ TEST(WorkingState, FirstShowWithoutComPortClosesTheLink) {
 
 TEST(WorkingState, CreateCommitsTheBaselineAndShowSetsTheInitialState) {
     TConfigurator c;
-    c.Model.Channels[2].Func() = cfDirect; // an empty mask becomes the channel's own input
+    c.EditModel().Channels[2].Func() = cfDirect; // an empty mask becomes the channel's own input
     c.View.lbService = {"old"};
     FinishCreateState(c);
     EXPECT_EQ(c.Model.Channels[2].InputMask(), 0x04);
     EXPECT_FALSE(c.Model.AnyChannelChanged());
     EXPECT_TRUE(c.View.lbService.empty());
 
-    c.Model.Identity.InterfaceKind = 'E';
+    c.EditModel().Identity.InterfaceKind = 'E';
     ShowInitialState(c);
     EXPECT_EQ(c.View.Caption, "KLV Konfigurator (V 2.17) - letzte Arbeits-Einstellungen");
     EXPECT_EQ(c.View.StatusPanels[2].Text, "  Keine Verbindung zum Modul");
@@ -282,9 +282,9 @@ TEST(WorkingState, CloseCutsLabelsSetsTheFlagAndWritesEveryStore) {
     std::array<std::string, kWireLabelCount> labels;
     labels[0] = std::string(25, 'x');
     labels[35] = "E7";
-    c.Model.Channels[3].Func() = cfRemote;
-    c.Model.Telegrams[1].TelegramCount = 2;
-    c.IpList.Add("127.0.0.9");
+    c.EditModel().Channels[3].Func() = cfRemote;
+    c.EditModel().Telegrams[1].TelegramCount = 2;
+    c.EditIpList().Add("127.0.0.9");
     fs.failWritesTo.insert(At("sysfile.cfg")); // a failing store does not stop the others
 
     SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, outcomes);
@@ -325,10 +325,10 @@ TEST(WorkingState, CloseWithoutSettingsFileDoesNotCreateIt) {
 TEST(Captions, RetranslateKeepsMarksAndRebuildsIdentity) {
     TConfigurator c;
     MarkingTranslator en;
-    c.Model.Channels[1].Func() = cfDirect;
-    c.Model.Channels[1].InputMask() = 2;
+    c.EditModel().Channels[1].Func() = cfDirect;
+    c.EditModel().Channels[1].InputMask() = 2;
     UpdateChangedState(c); // German marks on channel 1 and the write button
-    c.Tr = &en;
+    c.SetTranslator(en);
     RetranslateViewTexts(c);
     EXPECT_EQ(c.View.Panels[1].lblChanged, "EN:Einstellungen veraendert");
     EXPECT_EQ(c.View.Panels[0].lblChanged, ""); // an empty mark stays empty
@@ -336,10 +336,10 @@ TEST(Captions, RetranslateKeepsMarksAndRebuildsIdentity) {
     EXPECT_EQ(c.View.lblModulID, ""); // no module has reported its model
     EXPECT_EQ(c.View.lblWiringID, "EN:Modul-Typ");
 
-    c.Model.Identity.ModelText = "KE-20";
-    c.Model.Identity.OutputKind = 'R';
-    c.Model.Identity.ModuleName = "Halle 3";
-    c.Link.LinkKind = lkNone;
+    c.EditModel().Identity.ModelText = "KE-20";
+    c.EditModel().Identity.OutputKind = 'R';
+    c.EditModel().Identity.ModuleName = "Halle 3";
+    c.EditLink().LinkKind = lkNone;
     RetranslateViewTexts(c);
     EXPECT_EQ(c.View.lblModulID, "EN:Modul: KE-20R - Halle 3");
     EXPECT_EQ(c.View.lblModulSerial, "EN:Modul Nummer: 000000000000  ");

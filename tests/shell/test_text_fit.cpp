@@ -64,17 +64,17 @@ class TextFitTest : public ::testing::TestWithParam<const char*> {
     // the bottom panel shows its longest module lines.
     void Connect(TLinkKind kind) {
         TConfigurator& c = Main().Config();
-        auto& id = c.Model.Identity;
+        auto& id = c.EditModel().Identity;
         id.ModelText = "KE-20";
         id.OutputKind = 'L';
         id.InterfaceKind = 'E';
         id.ModuleName = "Pumpenhaus Nordwest2";
         id.SerialBytes = {0, 0x4D, 0x3C, 0x2B, 0x1A, 0x00, 0x00, 0};
-        c.Link.LinkKind = kind;
-        c.Link.ComPortName = "COM128";
-        c.Link.MacText = "002.000.026.043.060.077";
-        c.Link.PeerIp = "192.168.100.200";
-        c.Link.PeerPort = 30718;
+        c.EditLink().LinkKind = kind;
+        c.EditLink().ComPortName = "COM128";
+        c.EditLink().MacText = "002.000.026.043.060.077";
+        c.EditLink().PeerIp = "192.168.100.200";
+        c.EditLink().PeerPort = 30718;
         c.View.tsEtherVisible = c.View.tsEthListVisible = true;
         // The language switch composes the module lines from the model.
         Trigger(English() ? "mnEnglish" : "mnGerman");

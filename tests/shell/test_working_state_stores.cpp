@@ -65,9 +65,9 @@ int FailuresFor(const std::vector<TStoreOutcome>& outcomes, const std::string& p
 // A run that changes everything the close writes.
 void SaveChangedRun(MemoryFileSystem& fs, TConfigurator& c, TWorkingState& ws,
                     std::vector<TStoreOutcome>& outcomes) {
-    c.IpList.Add("127.0.0.9");
-    c.Model.Channels[1].Func() = cfRemote;
-    c.Model.Telegrams[0].TelegramCount = 1;
+    c.EditIpList().Add("127.0.0.9");
+    c.EditModel().Channels[1].Func() = cfRemote;
+    c.EditModel().Telegrams[0].TelegramCount = 1;
     std::array<std::string, kWireLabelCount> labels;
     labels[0] = "Tor";
     SaveWorkingState(fs, ws, c.IpList, c.Model.Channels, labels, c.Model.Telegrams, outcomes);

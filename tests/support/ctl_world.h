@@ -115,7 +115,7 @@ struct World {
     test::MemoryFileSystem fs;
 
     World() {
-        c.Transport = &line;
+        c.SetTransport(line);
         links.ComPortLimit = kCom;
     }
     std::vector<Sent> Finish() {

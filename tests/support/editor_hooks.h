@@ -11,9 +11,9 @@ class EditorHooks {
   public:
     EditorHooks(TConfigurator& c, TChannelEditor& editor) : m_c(c) {
         hooks.ChannelPanels = &editor;
-        c.Hooks = &hooks;
+        c.SetHooks(hooks);
     }
-    ~EditorHooks() { m_c.Hooks = &DefaultDisplayHooks(); }
+    ~EditorHooks() { m_c.SetHooks(DefaultDisplayHooks()); }
     EditorHooks(const EditorHooks&) = delete;
     EditorHooks& operator=(const EditorHooks&) = delete;
 

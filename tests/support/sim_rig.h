@@ -88,10 +88,10 @@ struct SimRig {
         if (!sim->start(&error))
             return error.toStdString();
         auto portOr = [](quint16 p) { return p != 0 ? p : FreeUdpPort(); };
-        c.Net.BroadcastAddress = "127.255.255.255";
-        c.Net.DiscoveryPort = portOr(sim->discoveryPort());
-        c.Net.MacPort = portOr(sim->macPort());
-        c.Net.IpPort = portOr(sim->ipPort());
+        c.EditNet().BroadcastAddress = "127.255.255.255";
+        c.EditNet().DiscoveryPort = portOr(sim->discoveryPort());
+        c.EditNet().MacPort = portOr(sim->macPort());
+        c.EditNet().IpPort = portOr(sim->ipPort());
         ComPortMap map;
         if (options.serial)
             map.Set(kSimComPort, sim->serialPath().toStdString());
@@ -101,7 +101,7 @@ struct SimRig {
         net = std::make_unique<Tnet>(c, waits, *udp);
         links = std::make_unique<TLinkSelection>(c, waits, *net, *serial, lines);
         links->ComPortLimit = kSimComPort + 1;
-        c.Transport = transport.get();
+        c.SetTransport(*transport.get());
         serial->OnLine = [this](std::string_view l) { DispatchReply(c, l); };
         udp->OnDatagram = [this](std::string_view d, const std::string& from) {
             net->udpServerUDPRead(d, from);
