@@ -93,11 +93,11 @@ void RunModule(TSlot& slot, const TCtlRequest& r, const ComPortMap& map, QtUdpCh
     QtClock clock;
     TWaits waits(clock);
     TConfigurator c;
-    c.Net = r.Link.Net;
+    c.EditNet() = r.Link.Net;
     TLineAssembler lines;
     QtSerialChannel serial(map, c.Flags, lines);
     TSharedUdpPort port(shared, sharedActive, serial);
-    c.Transport = &port;
+    c.SetTransport(port);
     Tnet net(c, waits, port);
     TLinkSelection links(c, waits, net, serial, lines);
     serial.OnLine = [&c](std::string_view line) { DispatchReply(c, line); };
