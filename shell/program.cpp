@@ -74,10 +74,11 @@ TProgram::TProgram(const TShellOptions& options, TShellPorts ports)
 }
 
 namespace {
-// A download pumps the queue several times for every line: rendering the
-// whole window each time costs the line milliseconds. A few renders a line
-// still show every change at once to the eye.
-constexpr int kPumpRenderMs = 20;
+// A download pumps the queue before every line it sends: a render there would
+// sit between the module's answer and the next line. The render waits for
+// the loop to go to sleep (aboutToBlock), where the sequence waits for the
+// module anyway; only a loop that has not slept for this long renders at once.
+constexpr int kPumpRenderMs = 100;
 } // namespace
 
 void TProgram::RenderBeforePump() {
