@@ -62,6 +62,15 @@ std::string AddressText(const std::array<int, 4>& a) {
            std::to_string(a[3]);
 }
 
+// The settings an interface module reports, as fields of the open JSON object.
+TJsonWriter& InterfaceSettingsJson(TJsonWriter& json, const TEthernetSettings& now) {
+    return json.Bool("dhcp", now.Dhcp)
+        .String("ip", AddressText(now.Ip))
+        .String("mask", AddressText(now.NetMask))
+        .String("gw", AddressText(now.Gateway))
+        .String("target", AddressText(now.TargetIp));
+}
+
 std::string FirstLine(const Bytes& content) {
     const auto end = content.find_first_of("\r\n");
     return content.substr(0, end);
@@ -353,16 +362,8 @@ int TCtlRunner::ReportInterrupt(const TCtlRequest& r) {
                 const TEthernetSettings& now = c.Model.Ethernet;
                 if (r.Json) {
                     TJsonWriter json;
-                    json.BeginObject()
-                        .String("link", m_linkName)
-                        .BeginObject("reported")
-                        .Bool("dhcp", now.Dhcp)
-                        .String("ip", AddressText(now.Ip))
-                        .String("mask", AddressText(now.NetMask))
-                        .String("gw", AddressText(now.Gateway))
-                        .String("target", AddressText(now.TargetIp))
-                        .EndObject()
-                        .EndObject();
+                    json.BeginObject().String("link", m_linkName).BeginObject("reported");
+                    InterfaceSettingsJson(json, now).EndObject().EndObject();
                     EmitJson(json.Text());
                 } else {
                     m_out << "The interface module reports: DHCP " << (now.Dhcp ? "on" : "off")
@@ -931,15 +932,8 @@ int TCtlRunner::Net(const TCtlRequest& r) {
         if (!n.PasswordFile.empty())
             json.String({}, "password");
         json.EndArray();
-        json.BeginObject("reported")
-            .Bool("answered", answered)
-            .Bool("dhcp", now.Dhcp)
-            .String("ip", AddressText(now.Ip))
-            .String("mask", AddressText(now.NetMask))
-            .String("gw", AddressText(now.Gateway))
-            .String("target", AddressText(now.TargetIp))
-            .EndObject()
-            .EndObject();
+        json.BeginObject("reported").Bool("answered", answered);
+        InterfaceSettingsJson(json, now).EndObject().EndObject();
         EmitJson(json.Text());
     } else {
         m_out << "Interface settings sent to " << m_linkName << ":";

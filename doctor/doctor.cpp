@@ -235,10 +235,11 @@ void NetworkFindings(const std::vector<TNetInterface>& interfaces,
             byAddress[addressText].push_back(MacName(mac));
         // Loopback addresses reach only a module that answered through
         // loopback (a virtual one); on a network they reach nothing.
+        const auto& answeredThrough = m.Interfaces; // a lambda may not capture a binding
         const bool inside = address && std::any_of(up.begin(), up.end(), [&](const auto& i) {
                                 const bool through =
-                                    std::find(m.Interfaces.begin(), m.Interfaces.end(), i.Name) !=
-                                    m.Interfaces.end();
+                                    std::find(answeredThrough.begin(), answeredThrough.end(),
+                                              i.Name) != answeredThrough.end();
                                 return (!i.Loopback || through) && InInterface(*address, i);
                             });
         const std::string through = Joined(m.Interfaces);

@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     klv::VirtualClock clock;
     klv::TWaits waits(clock);
     klv::TConfigurator c;
-    c.Flags.ServiceLog = true;
-    c.Flags.LinkOpen = true;
-    c.Link.MacText = "002.000.000.001.002.003";
-    c.Link.MacPrefix = "002000000001002003";
-    c.Link.ComPortName = klv::ComPortName(4);
+    c.EditFlags().ServiceLog = true;
+    c.EditFlags().LinkOpen = true;
+    c.EditLink().MacText = "002.000.000.001.002.003";
+    c.EditLink().MacPrefix = "002000000001002003";
+    c.EditLink().ComPortName = klv::ComPortName(4);
     c.View.cbEthList = true;
     NoSocket socket;
     klv::Tnet net(c, waits, socket);
@@ -73,16 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             klv::HandleNetworkReply(c, piece);
             break;
         case 2:
-            c.Link.LinkKind = klv::lkMac;
-            c.Link.MacScanActive = (piece.size() & 1) != 0;
+            c.EditLink().LinkKind = klv::lkMac;
+            c.EditLink().MacScanActive = (piece.size() & 1) != 0;
             net.udpServerUDPRead(piece, "127.0.0.1");
             break;
         case 3:
-            c.Link.LinkKind = klv::lkIp;
+            c.EditLink().LinkKind = klv::lkIp;
             net.udpServerUDPRead(piece, "127.0.0.1");
             break;
         default:
-            c.Link.LinkKind = klv::lkSerial;
+            c.EditLink().LinkKind = klv::lkSerial;
             if (serial.BytesArrived(piece))
                 serial.LineEvent(true, false,
                                  [&](std::string_view line) { klv::DispatchReply(c, line); });

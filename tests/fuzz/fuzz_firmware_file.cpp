@@ -101,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Files fs;
     fs.content.assign(reinterpret_cast<const char*>(data), size);
     BootLoader boot;
-    c.Transport = &boot;
-    c.Link.LinkKind = lkMac;
-    c.Link.MacPrefix = kPrefix;
-    c.Flags.ModuleIdentified = true;
+    c.SetTransport(boot);
+    c.EditLink().LinkKind = lkMac;
+    c.EditLink().MacPrefix = kPrefix;
+    c.EditFlags().ModuleIdentified = true;
     TFirmwareLoader loader(c, clock, serial, dialogs, fs, "/", "/");
     boot.clock = &clock;
     boot.loader = &loader;
