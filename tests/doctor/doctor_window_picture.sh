@@ -11,6 +11,8 @@
 # The clicks are screen positions of the window at scale 1.0 (no window
 # manager): the menu "Verbindung", then its last entry.
 set -e
+# Its tools (clicks, screen grab) come with the project's own packages.
+"$(dirname "$0")/../../scripts/deps" xdotool imagemagick
 B=$(realpath "${1:-build}"); mkdir -p "${2:-doc}"; OUT=$(realpath "${2:-doc}")
 D=$(mktemp -d); chmod 755 "$D"; mkdir -p "$D/data"; chmod 777 "$D/data"
 ip link set lo up

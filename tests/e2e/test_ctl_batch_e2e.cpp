@@ -18,16 +18,14 @@
 #include <map>
 
 #include "files/config_file.h"
+#include "support/ctl_process.h"
 #include "support/sim_rig.h"
 
 using namespace klv;
 
 namespace {
 
-struct CtlRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using test::CtlRun;
 
 QString MacText(const klvsim::ModuleEngine& m) {
     return QString::fromStdString(klvsim::MacMenuText(m.state().mac));
@@ -57,36 +55,16 @@ class CtlBatchE2E : public ::testing::Test {
     // interruptWhen: polled while klvctl runs; the first time it holds,
     // klvctl gets a SIGINT, as from Ctrl-C.
     CtlRun Ctl(const QStringList& args, std::function<bool()> interruptWhen = {}) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
-        for (const char* name :
-             {"KLV_BROADCAST", "KLV_MAC_PORT", "KLV_IP_PORT", "KLV_DISCOVERY_PORT", "KLV_COM_MAP"})
-            env.remove(QString::fromLatin1(name));
-        p.setProcessEnvironment(env);
-        QEventLoop loop;
-        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (interruptWhen && interruptWhen()) {
-                ::kill(static_cast<pid_t>(p.processId()), SIGINT);
-                poll.stop();
-            }
-        });
-        p.start(QStringLiteral(KLVCTL_PATH), link + args);
-        poll.start(5);
-        loop.exec();
-        CtlRun r;
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+        test::CtlHooks hooks;
+        bool sent = false;
+        if (interruptWhen)
+            hooks.poll = [&](QProcess& p) {
+                if (!sent && interruptWhen()) {
+                    sent = true;
+                    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+                }
+            };
+        return test::RunCtl(link + args, test::CtlEnvironment(), hooks);
     }
 
     QString FilePath(const QString& name) const { return dir.filePath(name); }

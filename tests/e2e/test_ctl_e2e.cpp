@@ -20,6 +20,7 @@
 #include "files/config_file.h"
 #include "files/telegram_store.h"
 #include "loader/hex_check.h"
+#include "support/ctl_process.h"
 #include "support/loader_rig.h"
 #include "support/sim_rig.h"
 
@@ -27,10 +28,7 @@ using namespace klv;
 
 namespace {
 
-struct CtlRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using test::CtlRun;
 
 class CtlE2E : public ::testing::Test {
   protected:
@@ -60,33 +58,8 @@ class CtlE2E : public ::testing::Test {
     // Runs klvctl with the simulator's link options; the simulator keeps
     // answering meanwhile, since the wait runs the event loop.
     CtlRun Ctl(const QStringList& args, bool withLink = true, bool realTime = false) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (realTime)
-            env.remove(kTestTimeScaleVariable);
-        else
-            env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
-        for (const char* name : {"KLV_BROADCAST", "KLV_MAC_PORT", "KLV_IP_PORT",
-                                 "KLV_DISCOVERY_PORT", "KLV_COM_MAP", "LC_ALL", "LC_MESSAGES"})
-            env.remove(QString::fromLatin1(name));
-        // The language of the texts when no --lang chooses: the locale's.
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        p.setProcessEnvironment(env);
-        QEventLoop loop;
-        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        p.start(QStringLiteral(KLVCTL_PATH), (withLink ? link : QStringList()) + args);
-        loop.exec();
-        CtlRun r;
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+        return test::RunCtl((withLink ? link : QStringList()) + args,
+                            test::CtlEnvironment(realTime));
     }
 
     // Runs klvctl and sends it SIGINT once `ready` holds (checked as the
@@ -94,42 +67,22 @@ class CtlE2E : public ::testing::Test {
     // took the first.
     CtlRun CtlInterrupted(const QStringList& args, const std::function<bool()>& ready,
                           bool twice = false) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kTestTimeScaleVariable, QString::number(test::kTestTimeScale));
-        p.setProcessEnvironment(env);
-        QEventLoop loop;
-        QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
         bool first = false, second = false;
-        std::string err;
-        QObject::connect(&p, &QProcess::readyReadStandardError, [&] {
-            err += p.readAllStandardError().toStdString();
-            if (twice && first && !second && err.find("stopping between") != std::string::npos) {
-                second = true;
-                ::kill(static_cast<pid_t>(p.processId()), SIGINT);
-            }
-        });
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        test::CtlHooks hooks;
+        hooks.pollMs = 1;
+        hooks.poll = [&](QProcess& p) {
             if (!first && ready()) {
                 first = true;
                 ::kill(static_cast<pid_t>(p.processId()), SIGINT);
             }
-        });
-        poll.start(1);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        p.start(QStringLiteral(KLVCTL_PATH), link + args);
-        loop.exec();
-        CtlRun r;
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = err + p.readAllStandardError().toStdString();
-        return r;
+        };
+        hooks.onError = [&](QProcess& p, const std::string& err) {
+            if (twice && first && !second && err.find("stopping between") != std::string::npos) {
+                second = true;
+                ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+            }
+        };
+        return test::RunCtl(link + args, test::CtlEnvironment(), hooks);
     }
 
     QString MacLink(int module) {
